@@ -1,0 +1,78 @@
+#include "app/mainwindow.h"
+
+#include "app/windowtitle.h"
+#include "ui_mainwindow.h"
+
+#include <QCloseEvent>
+#include <QMessageBox>
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , ui(new Ui_MainWindow)
+{
+    ui->setupUi(this);
+    setCentralWidget(ui->textEdit);
+    ui->pushReplaceAll->setVisible(false);
+    ui->pushFindAll->setVisible(false);
+    ui->dockWidget_2->setAllowedAreas(Qt::NoDockWidgetArea);
+}
+
+MainWindow::~MainWindow()
+{
+    delete ui;
+}
+
+bool MainWindow::hasUnsavedChanges() const
+{
+    return modified && (!currentFile.isEmpty() || !ui->textEdit->document()->isEmpty());
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (hasUnsavedChanges()
+        && QMessageBox::question(this, QStringLiteral("Exit"),
+                                 QStringLiteral("File has changed. Continue?"),
+                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton)
+               != QMessageBox::Ok) {
+        event->ignore();
+        return;
+    }
+    writeSettings();
+    event->accept();
+}
+
+void MainWindow::on_actionExit_triggered()
+{
+    close();
+}
+
+void MainWindow::updateTitle(bool m)
+{
+    if (!replacing)
+        searchTextStale = true;
+    modified = m;
+    const QString title = composeWindowTitle(modified, currentFile,
+                                             !ui->textEdit->document()->isEmpty(),
+                                             ui->actionFull_Address->isChecked());
+    setWindowTitle(escapeTitlePlaceholder(title));
+}
+
+void MainWindow::setFullAddress(bool on)
+{
+    ui->actionFull_Address->setChecked(on);
+    updateTitle(modified);
+}
+
+void MainWindow::on_actionFull_Address_triggered()
+{
+    updateTitle(modified);
+}
+
+void MainWindow::on_textEdit_textChanged()
+{
+    updateTitle(true);
+}
+
+void MainWindow::writeSettings()
+{
+}

@@ -1,0 +1,93 @@
+#ifndef KIVO_MAINWINDOW_H
+#define KIVO_MAINWINDOW_H
+
+#include <QMainWindow>
+#include <QString>
+
+QT_BEGIN_NAMESPACE
+class QCloseEvent;
+class QEvent;
+class QFont;
+class Ui_MainWindow;
+QT_END_NAMESPACE
+
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    void loadFile(const QString &path);
+    void setFullAddress(bool on);
+    void setLayoutMode(int mode);
+    void setEditorFont(const QFont &font);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void on_actionNew_triggered();
+    void on_actionPaste_triggered();
+    void on_actionOpen_triggered();
+    void on_actionCopy_triggered();
+    void on_actionCut_triggered();
+    void on_actionUndo_triggered();
+    void on_actionRedo_triggered();
+    void on_actionSave_triggered();
+    void on_actionSave_As_triggered();
+    void on_textEdit_textChanged();
+    void on_actionExit_triggered();
+    void on_actionSelect_All_triggered();
+    void on_actionZero_with_non_Joiner_triggered();
+    void on_actionRight_to_left_mark_triggered();
+    void on_actionLeft_to_right_mark_triggered();
+    void on_actionReload_triggered();
+    void on_actionAbout_Qt_triggered();
+    void on_actionAbout_triggered();
+    void on_actionFull_Address_triggered();
+    void on_actionWord_Wrap_triggered();
+    void on_actionFont_triggered();
+    void on_actionLeft_To_Right_triggered();
+    void on_actionRight_To_Left_triggered();
+    void on_textEdit_undoAvailable(bool b);
+    void on_textEdit_redoAvailable(bool b);
+    void on_textEdit_copyAvailable(bool b);
+    void on_textEdit_cursorPositionChanged();
+    bool event(QEvent *e) override;
+    void on_actionFind_triggered();
+    void on_pushNext_clicked();
+    void on_pushMatch_clicked();
+    void on_plainFind_textChanged();
+    void on_pushPrev_clicked();
+    void on_pushReplace_clicked();
+    void on_pushReplacePrev_clicked();
+
+private:
+    void updateTitle(bool modified);
+    bool hasUnsavedChanges() const;
+    void writeSettings();
+    void newDocument();
+    void openFileDialog();
+    void refreshPaste();
+    QString searchKey(const QString &text) const;
+    void findMatch(bool forward);
+    void replaceMatch(bool forward);
+
+    QString searchText;
+    QString searchPattern;
+    bool matchCase = false;
+    bool matchYK = false;
+    bool searchTextStale = true;
+    bool replacing = false;
+    bool modified = false;
+    bool firstFileDialog = true;
+    Ui_MainWindow *ui;
+    QString currentFile;
+
+    friend class qMatch;
+    friend struct MainWindowProbe;
+};
+
+#endif

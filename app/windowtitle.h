@@ -1,0 +1,14 @@
+#ifndef KIVO_WINDOWTITLE_H
+#define KIVO_WINDOWTITLE_H
+
+#include <QString>
+
+// The main window's title: an optional "*", the document's name and " - Kivo".
+// The mark shows when the document is modified and is not both untitled and empty.
+QString composeWindowTitle(bool modified, const QString &currentFile, bool hasText, bool fullAddress);
+
+// QWidget::setWindowTitle reads "[*]" as the place of the modified indicator;
+// doubling it makes the toolkit show a file name that holds it as it is.
+QString escapeTitlePlaceholder(const QString &title);
+
+#endif

@@ -1,0 +1,188 @@
+#include "app/mainwindow.h"
+
+#include "ui_mainwindow.h"
+
+#include <QEvent>
+#include <QFontDialog>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextOption>
+
+namespace {
+
+const QChar zeroWidthNonJoiner(0x200C);
+const QChar rightToLeftMark(0x200F);
+const QChar leftToRightMark(0x200E);
+
+QTextOption layoutOption(int mode)
+{
+    QTextOption option;
+    switch (mode) {
+    case 1:
+        option.setWrapMode(QTextOption::WordWrap);
+        option.setTextDirection(Qt::LayoutDirectionAuto);
+        break;
+    case 2:
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(Qt::LeftToRight);
+        option.setAlignment(Qt::AlignLeft);
+        break;
+    case 3:
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(Qt::RightToLeft);
+        option.setAlignment(Qt::AlignRight);
+        break;
+    default:
+        break;
+    }
+    return option;
+}
+
+// Records a layout change as one undoable edit that leaves every character as
+// it was. Replacing the whole text by itself would do the same, but makes the
+// toolkit lay out every paragraph at once and makes its undo take minutes on a
+// large document; a character put in and taken out again inside one edit block
+// touches a single paragraph. It runs before the new text option is installed,
+// so that the option's lazy relayout of the whole document stays lazy.
+void recordLayoutEdit(QTextDocument *document, int position)
+{
+    QTextCursor edit(document);
+    edit.setPosition(position);
+    edit.beginEditBlock();
+    edit.insertText(QStringLiteral(" "));
+    edit.deletePreviousChar();
+    edit.endEditBlock();
+}
+
+} // namespace
+
+void MainWindow::refreshPaste()
+{
+    ui->actionPaste->setEnabled(ui->textEdit->canPaste());
+}
+
+void MainWindow::on_actionCut_triggered()
+{
+    ui->textEdit->cut();
+}
+
+void MainWindow::on_actionCopy_triggered()
+{
+    ui->textEdit->copy();
+    refreshPaste();
+}
+
+void MainWindow::on_actionPaste_triggered()
+{
+    ui->textEdit->paste();
+}
+
+void MainWindow::on_actionUndo_triggered()
+{
+    ui->textEdit->undo();
+}
+
+void MainWindow::on_actionRedo_triggered()
+{
+    ui->textEdit->redo();
+}
+
+void MainWindow::on_actionSelect_All_triggered()
+{
+    ui->textEdit->selectAll();
+}
+
+void MainWindow::on_textEdit_copyAvailable(bool b)
+{
+    ui->actionCopy->setEnabled(b);
+    ui->actionCut->setEnabled(b);
+    refreshPaste();
+}
+
+void MainWindow::on_textEdit_cursorPositionChanged()
+{
+    refreshPaste();
+}
+
+void MainWindow::on_textEdit_undoAvailable(bool)
+{
+    ui->actionUndo->setEnabled(ui->textEdit->document()->isUndoAvailable());
+}
+
+void MainWindow::on_textEdit_redoAvailable(bool)
+{
+    ui->actionRedo->setEnabled(ui->textEdit->document()->isRedoAvailable());
+}
+
+bool MainWindow::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        refreshPaste();
+    return QMainWindow::event(e);
+}
+
+void MainWindow::on_actionZero_with_non_Joiner_triggered()
+{
+    if (!ui->textEdit->hasFocus())
+        return;
+    ui->textEdit->insertPlainText(QString(zeroWidthNonJoiner));
+}
+
+void MainWindow::on_actionRight_to_left_mark_triggered()
+{
+    ui->textEdit->insertPlainText(QString(rightToLeftMark));
+}
+
+void MainWindow::on_actionLeft_to_right_mark_triggered()
+{
+    ui->textEdit->insertPlainText(QString(leftToRightMark));
+}
+
+void MainWindow::setLayoutMode(int mode)
+{
+    const QTextCursor selection = ui->textEdit->textCursor();
+    const int start = selection.selectionStart();
+    const int end = selection.selectionEnd();
+
+    ui->actionWord_Wrap->setChecked(mode == 1);
+    ui->actionLeft_To_Right->setChecked(mode == 2);
+    ui->actionRight_To_Left->setChecked(mode == 3);
+
+    QTextDocument *document = ui->textEdit->document();
+    if (!document->isEmpty())
+        recordLayoutEdit(document, start);
+    document->setDefaultTextOption(layoutOption(mode));
+
+    QTextCursor restored = selection;
+    restored.setPosition(start, QTextCursor::MoveAnchor);
+    restored.setPosition(end, QTextCursor::KeepAnchor);
+    ui->textEdit->setTextCursor(restored);
+}
+
+void MainWindow::on_actionWord_Wrap_triggered()
+{
+    setLayoutMode(1);
+}
+
+void MainWindow::on_actionLeft_To_Right_triggered()
+{
+    setLayoutMode(2);
+}
+
+void MainWindow::on_actionRight_To_Left_triggered()
+{
+    setLayoutMode(3);
+}
+
+void MainWindow::setEditorFont(const QFont &font)
+{
+    ui->textEdit->setFont(font);
+}
+
+void MainWindow::on_actionFont_triggered()
+{
+    bool accepted = false;
+    const QFont font = QFontDialog::getFont(&accepted, ui->textEdit->font(), this, QString());
+    if (accepted)
+        ui->textEdit->setFont(font);
+}

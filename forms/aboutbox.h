@@ -1,0 +1,9 @@
+#ifndef KIVO_ABOUTBOX_H
+#define KIVO_ABOUTBOX_H
+
+#include <QString>
+
+// The rich text of the About box, with the right-to-left mark's icon inlined.
+QString aboutText();
+
+#endif

@@ -1,0 +1,30 @@
+#ifndef KIVO_QMATCH_H
+#define KIVO_QMATCH_H
+
+#include <QDialog>
+
+class MainWindow;
+class Ui_qMatch;
+
+// The Match options dialog: shows the two match options of the main window and,
+// on OK, writes back those the user changed.
+class qMatch : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit qMatch(QWidget *parent = nullptr);
+    ~qMatch() override;
+
+public slots:
+    int exec(bool Case, bool YK, MainWindow *mw);
+
+private slots:
+    void on_buttonBox_accepted();
+
+private:
+    Ui_qMatch *ui;
+    MainWindow *mw = nullptr;
+};
+
+#endif

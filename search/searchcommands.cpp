@@ -1,0 +1,138 @@
+#include "app/mainwindow.h"
+
+#include "search/qmatch.h"
+#include "search/searchkey.h"
+#include "ui_mainwindow.h"
+
+#include <QMessageBox>
+#include <QTextCursor>
+
+namespace {
+
+// QTextCursor::selectedText keeps paragraph separators, line separators and
+// no-break spaces that the document's plain text, which Find searches, gives as
+// line feeds and spaces. Read this way, a selection Find made compares equal.
+QString asPlainText(QString selected)
+{
+    for (QChar &c : selected) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = QLatin1Char('\n');
+        else if (c == QChar::Nbsp)
+            c = QLatin1Char(' ');
+    }
+    return selected;
+}
+
+} // namespace
+
+QString MainWindow::searchKey(const QString &text) const
+{
+    return searchKeyOf(text, matchCase, matchYK);
+}
+
+void MainWindow::findMatch(bool forward)
+{
+    const QString findText = ui->plainFind->document()->toPlainText();
+    if (findText.isEmpty())
+        return;
+    if (searchTextStale) {
+        searchText = searchKey(ui->textEdit->toPlainText());
+        searchTextStale = false;
+    }
+    searchPattern = searchKey(findText);
+
+    const QTextCursor cursor = ui->textEdit->textCursor();
+    const int start = cursor.selectionStart();
+    int found;
+    if (forward) {
+        const int from = cursor.hasSelection() ? start + 1 : start;
+        found = from > searchText.size() ? -1 : searchText.indexOf(searchPattern, from, Qt::CaseSensitive);
+        if (found < 0)
+            found = searchText.indexOf(searchPattern, 0, Qt::CaseSensitive);
+    } else {
+        found = searchText.lastIndexOf(searchPattern, start - 1, Qt::CaseSensitive);
+        if (found < 0)
+            found = searchText.lastIndexOf(searchPattern, -1, Qt::CaseSensitive);
+    }
+
+    if (found < 0) {
+        QMessageBox::information(this, QStringLiteral("Kivo"),
+                                 QStringLiteral("Kivo has finished searching the document."),
+                                 QMessageBox::Ok, QMessageBox::NoButton);
+        return;
+    }
+    QTextCursor match = cursor;
+    match.setPosition(found, QTextCursor::MoveAnchor);
+    match.setPosition(found + searchPattern.size(), QTextCursor::KeepAnchor);
+    ui->textEdit->setTextCursor(match);
+}
+
+void MainWindow::replaceMatch(bool forward)
+{
+    const QString findText = ui->plainFind->document()->toPlainText();
+    if (findText.isEmpty())
+        return;
+
+    QTextCursor cursor = ui->textEdit->textCursor();
+    const QString selected = asPlainText(cursor.selectedText());
+    if (!selected.isEmpty() && searchKey(selected) == searchKey(findText)) {
+        replacing = true;
+        const QString replacement = ui->plainReplace->document()->toPlainText();
+        searchText.replace(cursor.selectionStart(), selected.size(), searchKey(replacement));
+        cursor.insertText(replacement);
+        if (!forward && !replacement.isEmpty()) {
+            QTextCursor atStart = ui->textEdit->textCursor();
+            atStart.setPosition(atStart.position() - replacement.size(), QTextCursor::MoveAnchor);
+            ui->textEdit->setTextCursor(atStart);
+        }
+        replacing = false;
+    }
+    findMatch(forward);
+}
+
+void MainWindow::on_pushNext_clicked()
+{
+    findMatch(true);
+}
+
+void MainWindow::on_pushPrev_clicked()
+{
+    findMatch(false);
+}
+
+void MainWindow::on_pushReplace_clicked()
+{
+    replaceMatch(true);
+}
+
+void MainWindow::on_pushReplacePrev_clicked()
+{
+    replaceMatch(false);
+}
+
+void MainWindow::on_actionFind_triggered()
+{
+    ui->dockWidget_2->show();
+    ui->dockWidget_2->activateWindow();
+    const QString selected = ui->textEdit->textCursor().selectedText();
+    if (!selected.isEmpty())
+        ui->plainFind->setPlainText(selected);
+    ui->plainFind->setFocus(Qt::OtherFocusReason);
+    ui->plainFind->selectAll();
+}
+
+void MainWindow::on_plainFind_textChanged()
+{
+    const bool enabled = !ui->plainFind->document()->isEmpty();
+    ui->pushNext->setEnabled(enabled);
+    ui->pushPrev->setEnabled(ui->pushNext->isEnabled());
+    ui->pushReplace->setEnabled(ui->pushNext->isEnabled());
+    ui->pushReplacePrev->setEnabled(ui->pushNext->isEnabled());
+}
+
+void MainWindow::on_pushMatch_clicked()
+{
+    qMatch dialog;
+    dialog.setWindowFlags(Qt::Tool);
+    dialog.exec(matchCase, matchYK, this);
+}

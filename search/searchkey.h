@@ -1,0 +1,14 @@
+#ifndef KIVO_SEARCHKEY_H
+#define KIVO_SEARCHKEY_H
+
+#include <QString>
+
+// The form in which find and replace compare texts. Unless `matchCase`, every
+// code point is lower-cased on its own with the simple one-to-one mapping
+// (a surrogate pair counts as one code point). Unless `matchVariants`, the forms
+// of Alef and Hamza, Yeh and Alef Maksura, Kaf, Waw with Hamza and Teh Marbuta
+// become Alef, Farsi Yeh, Keheh, Waw and Heh. The key is exactly as long as the
+// text, and the key of a concatenation is the concatenation of the keys.
+QString searchKeyOf(const QString &text, bool matchCase, bool matchVariants);
+
+#endif

@@ -1,0 +1,63 @@
+#include "testsupport.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+// Starts the real program under the X server the test runs in, finds its window
+// by title and closes it through the keyboard, as a user would.
+class ExecutableTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void startsWithFileAndCloses();
+
+private:
+    QString xdotool;
+    QByteArray run(const QStringList &arguments);
+};
+
+void ExecutableTest::initTestCase()
+{
+    xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty())
+        QSKIP("xdotool is not installed");
+    QVERIFY(!qEnvironmentVariableIsEmpty("DISPLAY"));
+}
+
+QByteArray ExecutableTest::run(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(xdotool, arguments);
+    process.waitForFinished(20000);
+    return process.readAllStandardOutput().trimmed();
+}
+
+void ExecutableTest::startsWithFileAndCloses()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("empty notes.txt");
+    QVERIFY(writeBytes(path, ""));
+
+    QProcess kivo;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    kivo.setProcessEnvironment(environment);
+    kivo.start(qEnvironmentVariable("KIVO_EXECUTABLE"), {path});
+    QVERIFY(kivo.waitForStarted());
+
+    const QByteArray window = run({"search", "--sync", "--onlyvisible", "--name", "^empty notes\\.txt - Kivo$"})
+                                  .split('\n').value(0);
+    QVERIFY2(!window.isEmpty(), "no window titled \"empty notes.txt - Kivo\"");
+    QCOMPARE(run({"getwindowname", QString::fromLatin1(window)}), QByteArray("empty notes.txt - Kivo"));
+
+    run({"windowfocus", "--sync", QString::fromLatin1(window)});
+    run({"key", "--clearmodifiers", "ctrl+w"});
+    QVERIFY(kivo.waitForFinished(10000));
+    QCOMPARE(kivo.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(kivo.exitCode(), 0);
+}
+
+KIVO_TEST_MAIN(ExecutableTest)
+#include "tst_executable.moc"

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QImage>
+#include <QVector>
+
+// The application icon: a spiral-bound notepad with a yellow pencil.
+
+// Every size the icon is published in, largest first.
+QVector<int> appIconSizes();
+
+// Renders the icon at size x size pixels. Small sizes get a simplified
+// drawing with fewer, bolder details so it stays readable.
+QImage appIcon(int size);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QImage>
+
+// The editor's 16 x 16 toolbar and menu symbols, on a transparent background.
+
+QImage selectAllIcon();
+QImage zeroWidthNonJoinerIcon();
+QImage rightToLeftMarkIcon();
+QImage leftToRightMarkIcon();
+QImage wordWrapIcon();
+QImage leftToRightDirectionIcon();
+QImage rightToLeftDirectionIcon();
