@@ -1,0 +1,29 @@
+#ifndef KIVO_BENCHSUPPORT_H
+#define KIVO_BENCHSUPPORT_H
+
+#include <QString>
+
+// Sizes of generated documents, in bytes of UTF-8. With --quick every size is
+// divided by 100, so that a run takes seconds (CI runs it that way).
+qint64 scaledSize(qint64 bytes);
+QString sizeLabel(qint64 bytes);
+
+constexpr qint64 KB = 1024;
+constexpr qint64 MB = 1024 * 1024;
+
+// A document of about `bytes` bytes of UTF-8: lines of the mixed Persian and
+// English corpus, repeated and shuffled with a fixed seed.
+QString mixedDocument(qint64 bytes, unsigned seed = 1);
+
+// Declares a figure printed after all benchmarks ran: the time of the benchmark
+// `numerator` divided by that of `denominator`, against the goal (at most).
+void addRatio(const QString &label, const QString &numerator, const QString &denominator, double goal);
+
+// Run from main after the benchmarks: prints every declared ratio.
+void printRatios();
+void recordTime(const QString &benchmark, double seconds);
+
+// Set by --quick on the command line.
+extern bool quickRun;
+
+#endif

@@ -1,0 +1,3 @@
+#include "benchsupport.h"
+
+#include <benchmark/benchmark.h>
