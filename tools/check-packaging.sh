@@ -1,3 +1,225 @@
 #!/usr/bin/env bash
-# Validates what the install target and the Windows resources carry.
+# Validates what the install target and the Windows resources carry: builds Kivo in
+# a temporary folder, installs it into a temporary prefix, checks the desktop entry,
+# the icons and the AppStream metainfo there, builds the Debian package with CPack
+# and checks its control data and contents, and compiles packaging/windows/kivo.rc
+# where a Windows resource compiler is at hand.
 set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh
+source_dir=$PWD
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+app_id=com.benthicore.Kivo
+# Addresses under the reserved top-level domain .invalid stand in for the project's own.
+homepage=https://kivo.invalid/
+author="The Kivo developers"
+email=maintainer@kivo.invalid
+version=1.1.0
+icon_sizes=(16 32 48 64 128 256)
+
+fail() {
+    echo "check-packaging: FAILED: $*" >&2
+    exit 1
+}
+
+passed() {
+    echo "check-packaging: ok: $*"
+}
+
+configure() {
+    local build_dir=$1
+    shift
+    cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release \
+        -DKIVO_BUILD_TESTS=OFF -DKIVO_BUILD_BENCHMARKS=OFF "$@" >"$build_dir.log" 2>&1 \
+        || { cat "$build_dir.log" >&2; fail "configure $build_dir"; }
+}
+
+expected_files() {
+    echo usr/bin/kivo
+    echo "usr/share/applications/$app_id.desktop"
+    echo "usr/share/metainfo/$app_id.metainfo.xml"
+    for size in "${icon_sizes[@]}"; do
+        echo "usr/share/icons/hicolor/${size}x${size}/apps/kivo.png"
+    done
+}
+
+desktop_key() {
+    sed -n "s/^$2=//p" "$1"
+}
+
+metainfo_screenshot() {
+    sed -n 's|.*<image>\(.*\)</image>.*|\1|p' "$1"
+}
+
+check_metainfo() {
+    local file=$1 expected_screenshot=$2
+    appstreamcli validate --no-net "$file" >"$work/appstream.log" 2>&1 \
+        || { cat "$work/appstream.log" >&2; fail "appstreamcli validate $file"; }
+    [ "$(metainfo_screenshot "$file")" = "$expected_screenshot" ] \
+        || fail "screenshot of $file is '$(metainfo_screenshot "$file")', not '$expected_screenshot'"
+}
+
+# The metainfo with other addresses and an author name that needs XML escaping:
+# homepage | screenshot URL | author | expected screenshot
+check_metainfo_variants() {
+    local rows=(
+        "||R&D <Kivo>|"
+        "https://kivo.invalid|https://media.kivo.invalid/kivo.png|$author|https://media.kivo.invalid/kivo.png"
+    )
+    local n=0 row row_homepage row_screenshot row_author expected
+    for row in "${rows[@]}"; do
+        IFS='|' read -r row_homepage row_screenshot row_author expected <<<"$row"
+        n=$((n + 1))
+        configure "$work/variant$n" "-DKIVO_HOMEPAGE=$row_homepage" \
+            "-DKIVO_SCREENSHOT_URL=$row_screenshot" "-DKIVO_AUTHOR_NAME=$row_author"
+        check_metainfo "$work/variant$n/packaging/$app_id.metainfo.xml" "$expected"
+    done
+    passed "metainfo variants validate and carry the expected screenshot"
+}
+
+check_installed_tree() {
+    local root=$1
+    diff -u <(expected_files | sort) <(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | sort) \
+        || fail "installed files differ from the expected list"
+
+    local desktop="$root/usr/share/applications/$app_id.desktop"
+    desktop-file-validate "$desktop" || fail "desktop-file-validate $desktop"
+    local exec icon
+    exec=$(desktop_key "$desktop" Exec)
+    [ -x "$root/usr/bin/${exec%% *}" ] || fail "Exec=$exec names no installed program"
+    icon=$(desktop_key "$desktop" Icon)
+    for size in "${icon_sizes[@]}"; do
+        [ -f "$root/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png" ] \
+            || fail "Icon=$icon has no ${size}x${size} image"
+    done
+
+    check_metainfo "$root/usr/share/metainfo/$app_id.metainfo.xml" "${homepage}screenshots/kivo.png"
+    appstreamcli validate-tree --no-net "$root" >"$work/appstream-tree.log" 2>&1 \
+        || { cat "$work/appstream-tree.log" >&2; fail "appstreamcli validate-tree"; }
+    passed "installed files, desktop entry and metainfo"
+}
+
+# The committed theme images must be what the icon generator draws for rad.ico.
+check_icons_match_art() {
+    cmake -S tools/iconart -B "$work/iconart" >"$work/iconart.log" 2>&1 \
+        && cmake --build "$work/iconart" --parallel "$(nproc)" >>"$work/iconart.log" 2>&1 \
+        || { cat "$work/iconart.log" >&2; fail "build tools/iconart"; }
+    QT_QPA_PLATFORM=offscreen "$work/iconart/kivo-iconart" "$work/art" --hicolor "$work/art/hicolor" \
+        2>/dev/null || fail "kivo-iconart"
+    diff -r "$work/art/hicolor" packaging/icons/hicolor || fail "packaging/icons/hicolor is not the current art"
+    cmp -s "$work/art/rad.ico" Images/rad.ico || fail "Images/rad.ico is not the current art"
+    passed "theme icons are the application icon's art"
+}
+
+deb_field() {
+    dpkg-deb -f "$1" "$2"
+}
+
+check_deb() {
+    local build_dir=$1 arch deb
+    (cd "$build_dir" && cpack -G DEB -B "$work/deb") >"$work/cpack.log" 2>&1 \
+        || { cat "$work/cpack.log" >&2; fail "cpack -G DEB"; }
+    arch=$(dpkg --print-architecture)
+    deb="$work/deb/kivo_${version}-1_${arch}.deb"
+    [ -f "$deb" ] || fail "no $deb"
+    dpkg-deb -I "$deb"
+
+    local field expected
+    for field in "Package=kivo" "Version=${version}-1" "Architecture=$arch" \
+        "Maintainer=$author <$email>" "Homepage=$homepage" "Section=editors"; do
+        expected=${field#*=}
+        [ "$(deb_field "$deb" "${field%%=*}")" = "$expected" ] \
+            || fail "${field%%=*} is '$(deb_field "$deb" "${field%%=*}")', not '$expected'"
+    done
+
+    local depends dependency
+    depends=$(deb_field "$deb" Depends)
+    for dependency in 'libqt5core5a \(>= ' 'libqt5gui5 \(>= ' 'libqt5widgets5 \(>= ' \
+        'fonts-noto-core' 'fonts-liberation2'; do
+        grep -Eq "(^|, )$dependency" <<<"$depends" || fail "Depends lacks ${dependency%% *}: $depends"
+    done
+
+    local listing
+    listing=$(dpkg-deb -c "$deb")
+    diff -u <(expected_files | sort) \
+        <(awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' <<<"$listing" | sort) \
+        || fail "package contents differ from the installed files"
+    awk '$2 != "root/root" { exit 1 }' <<<"$listing" || fail "package files not owned by root"
+    awk '$6 == "./usr/bin/kivo" && $1 != "-rwxr-xr-x" { exit 1 }
+         $1 ~ /^-/ && $6 != "./usr/bin/kivo" && $1 != "-rw-r--r--" { exit 1 }
+         $1 ~ /^d/ && $1 != "drwxr-xr-x" { exit 1 }' <<<"$listing" \
+        || fail "package file modes: $listing"
+    passed "Debian package control data and contents"
+}
+
+windres_version_block() {
+    sed -n '/VERSIONINFO/,$p' "$1" | sed 's/^[[:space:]]*//'
+}
+
+# Compiles the resources, reads them back as text and compares what the shell shows.
+# Without a MinGW compiler (hence without its headers) a minimal winver.h with the
+# standard values of the three names the script uses stands in.
+check_windows_resources() {
+    local windres=x86_64-w64-mingw32-windres
+    if ! command -v "$windres" >/dev/null; then
+        echo "check-packaging: skipped: $windres is not installed"
+        return
+    fi
+    local preprocess=()
+    if ! command -v x86_64-w64-mingw32-gcc >/dev/null; then
+        mkdir -p "$work/winver"
+        printf '#define VS_VERSION_INFO 1\n#define VOS__WINDOWS32 0x00000004L\n#define VFT_APP 0x00000001L\n' \
+            >"$work/winver/winver.h"
+        preprocess=(--preprocessor=gcc --preprocessor-arg=-E --preprocessor-arg=-xc
+            --preprocessor-arg=-DRC_INVOKED --include-dir="$work/winver")
+    fi
+    (cd "$work" && "$windres" "${preprocess[@]}" "$source_dir/packaging/windows/kivo.rc" -O res -o kivo.res) \
+        || fail "windres cannot compile packaging/windows/kivo.rc"
+    "$windres" -i "$work/kivo.res" -O rc >"$work/kivo-readback.rc"
+
+    grep -q '^"IDI_ICON1" 14 /\* RT_GROUP_ICON \*/' "$work/kivo-readback.rc" || fail "no icon group IDI_ICON1"
+    grep -q 'Has 6 elements' "$work/kivo-readback.rc" || fail "IDI_ICON1 does not hold six images"
+    diff -u - <(windres_version_block "$work/kivo-readback.rc") <<'EOF' || fail "version block"
+1 VERSIONINFO
+FILEVERSION 1, 1, 0, 0
+PRODUCTVERSION 1, 1, 0, 0
+FILEOS 0x4
+FILETYPE 0x1
+BEGIN
+BLOCK "StringFileInfo"
+BEGIN
+BLOCK "040904b0"
+BEGIN
+VALUE "CompanyName", ""
+VALUE "FileDescription", ""
+VALUE "FileVersion", "1.1.0.0"
+VALUE "LegalCopyright", ""
+VALUE "OriginalFilename", "Viro.ruz"
+VALUE "ProductName", "Kivo"
+VALUE "ProductVersion", "1.1.0.0"
+END
+END
+BLOCK "VarFileInfo"
+BEGIN
+VALUE "Translation", 0x409, 1200
+END
+END
+EOF
+    passed "Windows resources"
+}
+
+check_metainfo_variants
+check_icons_match_art
+
+build_dir="$work/build"
+configure "$build_dir" "-DKIVO_HOMEPAGE=$homepage" -DKIVO_SCREENSHOT_URL= \
+    "-DKIVO_AUTHOR_NAME=$author" "-DKIVO_AUTHOR_EMAIL=$email"
+cmake --build "$build_dir" --parallel "$(nproc)" >"$work/build.log" 2>&1 \
+    || { cat "$work/build.log" >&2; fail "build"; }
+cmake --install "$build_dir" --prefix "$work/root/usr" >/dev/null
+check_installed_tree "$work/root"
+check_deb "$build_dir"
+check_windows_resources
+echo "check-packaging: all checks passed"

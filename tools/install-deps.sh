@@ -9,6 +9,7 @@ packages=(
     fonts-noto-core fonts-liberation2
     xvfb xauth xdotool
     libbenchmark-dev
+    desktop-file-utils appstream dpkg-dev file binutils-mingw-w64-x86-64
 )
 
 missing=()
