@@ -1,4 +1,3 @@
-#include "app/mainwindow.h"
 #include "app/startup.h"
 
 #include <QApplication>
@@ -6,8 +5,5 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    MainWindow window;
-    prepareMainWindow(window, QCoreApplication::arguments());
-    window.show();
-    return app.exec();
+    return runEditor(QCoreApplication::arguments());
 }

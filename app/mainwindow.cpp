@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QMessageBox>
+#include <QSettings>
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -75,4 +76,14 @@ void MainWindow::on_textEdit_textChanged()
 
 void MainWindow::writeSettings()
 {
+    QSettings settings(QStringLiteral("Benthicore"), QStringLiteral("Kivo"));
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("windowState"), saveState(0));
+    settings.setValue(QStringLiteral("FullAddress"), ui->actionFull_Address->isChecked());
+    // The right-to-left action's own mark is never read: no other mark means 3.
+    const int layoutMode = ui->actionWord_Wrap->isChecked()       ? 1
+                           : ui->actionLeft_To_Right->isChecked() ? 2
+                                                                  : 3;
+    settings.setValue(QStringLiteral("Wrap"), layoutMode);
+    settings.setValue(QStringLiteral("font"), ui->textEdit->font());
 }

@@ -104,9 +104,7 @@ void MainWindow::on_actionSave_As_triggered()
     QFileDialog dialog(this, QStringLiteral("Save"), currentFile, QLatin1String(fileFilters));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral(".txt"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const QString name = dialog.selectedFiles().constFirst();
+    const QString name = dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     if (name.isEmpty())
         return;
     currentFile = name;

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSettings>
 #include <QToolBar>
 
 namespace {
@@ -76,6 +77,7 @@ private:
 
 void MainWindowTest::init()
 {
+    QSettings(QStringLiteral("Benthicore"), QStringLiteral("Kivo")).clear();
     dir = new QTemporaryDir;
     window = new MainWindow;
     ui = MainWindowProbe::ui(*window);

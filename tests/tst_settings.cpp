@@ -1,9 +1,284 @@
+#include "app/startup.h"
 #include "testsupport.h"
+
+#include <QDockWidget>
+#include <QMessageBox>
+#include <QSettings>
+#include <QToolBar>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Each helper opens the store the program uses and lets it go again, so that
+// what it wrote is on disk before the program reads.
+void storeValue(const QString &key, const QVariant &value)
+{
+    QSettings(QStringLiteral("Benthicore"), QStringLiteral("Kivo")).setValue(key, value);
+}
+
+QVariant storedValue(const QString &key)
+{
+    return QSettings(QStringLiteral("Benthicore"), QStringLiteral("Kivo")).value(key);
+}
+
+QStringList storedKeys()
+{
+    QStringList keys = QSettings(QStringLiteral("Benthicore"), QStringLiteral("Kivo")).allKeys();
+    keys.sort();
+    return keys;
+}
+
+const QStringList allKeys{"FullAddress", "Wrap", "font", "geometry", "windowState"};
+
+QStringList checkedLayoutActions(Ui_MainWindow *ui)
+{
+    QStringList names;
+    for (QAction *action : {ui->actionWord_Wrap, ui->actionLeft_To_Right, ui->actionRight_To_Left}) {
+        if (action->isChecked())
+            names << action->objectName();
+    }
+    return names;
+}
+
+QAction *layoutAction(Ui_MainWindow *ui, int mode)
+{
+    return mode == 1 ? ui->actionWord_Wrap : mode == 2 ? ui->actionLeft_To_Right : ui->actionRight_To_Left;
+}
+
+void answerNextMessageBox(QMessageBox::StandardButton button)
+{
+    whenModal([button](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            box->button(button)->click();
+    });
+}
+
+MainWindow *shownMainWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *window = qobject_cast<MainWindow *>(widget);
+        if (window && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 class SettingsTest : public QObject
 {
     Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void firstRunDefaults();
+    void roundTrip_data();
+    void roundTrip();
+    void unknownLayoutCodeWritesThree_data();
+    void unknownLayoutCodeWritesThree();
+    void noStoredFontKeepsFormFont_data();
+    void noStoredFontKeepsFormFont();
+    void unusableWindowArrangement_data();
+    void unusableWindowArrangement();
+    void closeWritesOnlyWhenItGoesAhead();
+    void runEndsWhenTheWindowCloses();
+
+private:
+    MainWindow *start(const QStringList &arguments);
+
+    QTemporaryDir *dir = nullptr;
+    std::vector<std::unique_ptr<MainWindow>> windows;
 };
+
+void SettingsTest::init()
+{
+    QSettings(QStringLiteral("Benthicore"), QStringLiteral("Kivo")).clear();
+    dir = new QTemporaryDir;
+}
+
+void SettingsTest::cleanup()
+{
+    windows.clear();
+    delete dir;
+}
+
+// Runs the program's start-up on a new window, as a new run of it would.
+MainWindow *SettingsTest::start(const QStringList &arguments)
+{
+    windows.push_back(std::make_unique<MainWindow>());
+    QSettings settings(QStringLiteral("Benthicore"), QStringLiteral("Kivo"));
+    startMainWindow(*windows.back(), arguments, settings);
+    return windows.back().get();
+}
+
+void SettingsTest::firstRunDefaults()
+{
+    MainWindow *window = start({"kivo"});
+    Ui_MainWindow *ui = MainWindowProbe::ui(*window);
+
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Untitled - Kivo"));
+    QCOMPARE(window->size(), QSize(558, 232));
+    QVERIFY(!ui->actionFull_Address->isChecked());
+    QCOMPARE(checkedLayoutActions(ui), QStringList{"actionWord_Wrap"});
+    QCOMPARE(ui->textEdit->font().family(), QStringLiteral("Times New Roman"));
+    QCOMPARE(ui->textEdit->font().pointSize(), 14);
+    QVERIFY(!ui->mainToolBar->isHidden());
+    QVERIFY(!ui->editToolBar->isHidden());
+    QVERIFY(ui->dockWidget_2->isFloating());
+    QCOMPARE(storedKeys(), QStringList());
+}
+
+void SettingsTest::roundTrip_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("fullAddress");
+
+    QTest::newRow("wrapped, file name") << 1 << false;
+    QTest::newRow("left-to-right, full path") << 2 << true;
+    QTest::newRow("right-to-left, full path") << 3 << true;
+}
+
+void SettingsTest::roundTrip()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, fullAddress);
+    QFont font(QStringLiteral("DejaVu Sans"), 20);
+    font.setItalic(true);
+
+    MainWindow *first = start({"kivo"});
+    Ui_MainWindow *ui = MainWindowProbe::ui(*first);
+    if (fullAddress)
+        ui->actionFull_Address->trigger();
+    layoutAction(ui, mode)->trigger();
+    first->setEditorFont(font);
+    first->resize(640, 300);
+    ui->editToolBar->hide();
+    QVERIFY(first->close());
+    QCOMPARE(storedKeys(), allKeys);
+
+    const QString path = dir->filePath("notes.txt");
+    QVERIFY(writeBytes(path, "notes"));
+    MainWindow *second = start({"kivo", path});
+    ui = MainWindowProbe::ui(*second);
+    QCOMPARE(ui->actionFull_Address->isChecked(), fullAddress);
+    QCOMPARE(second->windowTitle(),
+             QStringLiteral("*") + (fullAddress ? path : QStringLiteral("notes.txt")) + QStringLiteral(" - Kivo"));
+    QCOMPARE(checkedLayoutActions(ui), QStringList{layoutAction(ui, mode)->objectName()});
+    QCOMPARE(ui->textEdit->font().toString(), font.toString());
+    QCOMPARE(second->size(), QSize(640, 300));
+    QVERIFY(ui->editToolBar->isHidden());
+    QVERIFY(!ui->mainToolBar->isHidden());
+}
+
+void SettingsTest::unknownLayoutCodeWritesThree_data()
+{
+    QTest::addColumn<QVariant>("stored");
+
+    QTest::newRow("0") << QVariant(0);
+    QTest::newRow("4") << QVariant(4);
+    QTest::newRow("-1") << QVariant(-1);
+    QTest::newRow("not a number") << QVariant(QStringLiteral("abc"));
+}
+
+void SettingsTest::unknownLayoutCodeWritesThree()
+{
+    QFETCH(QVariant, stored);
+    storeValue(QStringLiteral("Wrap"), stored);
+
+    MainWindow *window = start({"kivo"});
+    QCOMPARE(checkedLayoutActions(MainWindowProbe::ui(*window)), QStringList());
+    QVERIFY(window->close());
+    QCOMPARE(storedValue(QStringLiteral("Wrap")).toInt(), 3);
+}
+
+void SettingsTest::noStoredFontKeepsFormFont_data()
+{
+    QTest::addColumn<QVariant>("stored");
+
+    QTest::newRow("number") << QVariant(-1);
+    // What a later run reads back from the native store.
+    QTest::newRow("text") << QVariant(QStringLiteral("-1"));
+}
+
+void SettingsTest::noStoredFontKeepsFormFont()
+{
+    QFETCH(QVariant, stored);
+    storeValue(QStringLiteral("font"), stored);
+
+    MainWindow *window = start({"kivo"});
+    const QFont font = MainWindowProbe::ui(*window)->textEdit->font();
+    QCOMPARE(font.family(), QStringLiteral("Times New Roman"));
+    QCOMPARE(font.pointSize(), 14);
+}
+
+void SettingsTest::unusableWindowArrangement_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+
+    QTest::newRow("garbage") << QByteArray("\x01\xD9\xD0\xCB garbage", 13);
+    QTest::newRow("empty") << QByteArray();
+}
+
+void SettingsTest::unusableWindowArrangement()
+{
+    QFETCH(QByteArray, stored);
+    storeValue(QStringLiteral("geometry"), stored);
+    storeValue(QStringLiteral("windowState"), stored);
+
+    MainWindow *window = start({"kivo"});
+    Ui_MainWindow *ui = MainWindowProbe::ui(*window);
+    QCOMPARE(window->size(), QSize(558, 232));
+    for (QToolBar *bar : {ui->mainToolBar, ui->editToolBar}) {
+        QVERIFY(!bar->isHidden());
+        QCOMPARE(window->toolBarArea(bar), Qt::TopToolBarArea);
+    }
+    QVERIFY(ui->dockWidget_2->isFloating());
+}
+
+void SettingsTest::closeWritesOnlyWhenItGoesAhead()
+{
+    const QString path = dir->filePath("notes.txt");
+    QVERIFY(writeBytes(path, "notes"));
+    MainWindow *window = start({"kivo", path});
+    MainWindowProbe::ui(*window)->actionFull_Address->trigger();
+
+    answerNextMessageBox(QMessageBox::Cancel);
+    QVERIFY(!window->close());
+    QVERIFY(window->isVisible());
+    QCOMPARE(storedKeys(), QStringList());
+
+    answerNextMessageBox(QMessageBox::Ok);
+    QVERIFY(window->close());
+    QCOMPARE(storedKeys(), allKeys);
+    QCOMPARE(storedValue(QStringLiteral("FullAddress")).toBool(), true);
+}
+
+void SettingsTest::runEndsWhenTheWindowCloses()
+{
+    const QString path = dir->filePath("notes.txt");
+    QVERIFY(writeBytes(path, "notes"));
+    storeValue(QStringLiteral("FullAddress"), true);
+
+    QString title;
+    QTimer::singleShot(0, [&title]() {
+        MainWindow *window = shownMainWindow();
+        if (!window) {
+            QCoreApplication::exit(1);
+            return;
+        }
+        title = window->windowTitle();
+        answerNextMessageBox(QMessageBox::Ok);
+        window->close();
+    });
+    QCOMPARE(runEditor({"kivo", path}), 0);
+    QCOMPARE(title, QStringLiteral("*") + path + QStringLiteral(" - Kivo"));
+    QCOMPARE(storedKeys(), allKeys);
+}
 
 KIVO_TEST_MAIN(SettingsTest)
 #include "tst_settings.moc"
