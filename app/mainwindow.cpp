@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/windowtitle.h"
+#include "editing/editorlayout.h"
 #include "ui_mainwindow.h"
 
 #include <QCloseEvent>
@@ -16,6 +17,15 @@ MainWindow::MainWindow(QWidget *parent)
     ui->pushReplaceAll->setVisible(false);
     ui->pushFindAll->setVisible(false);
     ui->dockWidget_2->setAllowedAreas(Qt::NoDockWidgetArea);
+    installEditorLayout();
+}
+
+void MainWindow::installEditorLayout()
+{
+    QTextDocument *document = ui->textEdit->document();
+    auto *layout = new EditorLayout(document);
+    layout->setPaintDevice(ui->textEdit->viewport());
+    document->setDocumentLayout(layout);
 }
 
 MainWindow::~MainWindow()

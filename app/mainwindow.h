@@ -65,6 +65,7 @@ private slots:
     void on_pushReplacePrev_clicked();
 
 private:
+    void installEditorLayout();
     void updateTitle(bool modified);
     bool hasUnsavedChanges() const;
     void writeSettings();

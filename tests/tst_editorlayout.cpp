@@ -1,0 +1,263 @@
+#include "editing/editorlayout.h"
+#include "testsupport.h"
+
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextEdit>
+
+namespace {
+
+const QString persianLine = QString::fromUtf8("\u0641\u0627\u06CC\u0644 \u0645\u062A\u0646\u06CC \u062C\u062F\u06CC\u062F");
+
+QString mixedParagraphs(int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines << (i % 2 ? persianLine : QStringLiteral("Plain text line %1").arg(i));
+    return lines.join(QLatin1Char('\n'));
+}
+
+// An editor as the main window sets it up: the paragraph layout installed on its
+// document, the document's default text option deciding wrapping and direction.
+struct Editor
+{
+    QTextEdit edit;
+    EditorLayout *layout;
+
+    Editor()
+    {
+        edit.resize(400, 300);
+        layout = new EditorLayout(edit.document());
+        layout->setPaintDevice(edit.viewport());
+        edit.document()->setDocumentLayout(layout);
+    }
+    void show()
+    {
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    }
+    void setOption(QTextOption::WrapMode wrap, Qt::LayoutDirection direction, Qt::Alignment alignment = {})
+    {
+        QTextOption option;
+        option.setWrapMode(wrap);
+        option.setTextDirection(direction);
+        if (alignment)
+            option.setAlignment(alignment);
+        edit.document()->setDefaultTextOption(option);
+    }
+};
+
+// Every paragraph starts where the one above it ends, and is as high as its lines.
+QString stackingFault(QTextDocument *document)
+{
+    const QAbstractTextDocumentLayout *layout = document->documentLayout();
+    qreal expectedTop = document->documentMargin();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QRectF rect = layout->blockBoundingRect(block);
+        qreal linesHeight = 0;
+        for (int i = 0; i < block.layout()->lineCount(); ++i)
+            linesHeight += block.layout()->lineAt(i).height();
+        if (!qFuzzyCompare(rect.top() + 1, expectedTop + 1) || !qFuzzyCompare(rect.height(), linesHeight)
+            || block.layout()->lineCount() == 0)
+            return QStringLiteral("paragraph %1: top %2, expected %3; height %4, lines %5")
+                .arg(block.blockNumber()).arg(rect.top()).arg(expectedTop).arg(rect.height()).arg(linesHeight);
+        expectedTop += rect.height();
+    }
+    const qreal height = layout->documentSize().height();
+    if (!qFuzzyCompare(height, expectedTop + document->documentMargin()))
+        return QStringLiteral("document height %1, paragraphs end at %2").arg(height).arg(expectedTop);
+    return QString();
+}
+
+int laidOutParagraphs(QTextDocument *document)
+{
+    int count = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        count += block.layout()->lineCount() > 0;
+    return count;
+}
+
+} // namespace
+
+class EditorLayoutTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void laysOutOnlyWhatIsShown();
+    void paragraphsStackAfterEdits();
+    void positionsAndPointsAgree();
+    void alignment_data();
+    void alignment();
+    void wrapsAtThePageWidth();
+    void cursorMovesBetweenLines();
+    void drawsSelection();
+};
+
+void EditorLayoutTest::laysOutOnlyWhatIsShown()
+{
+    Editor editor;
+    editor.setOption(QTextOption::WordWrap, Qt::LayoutDirectionAuto);
+    editor.edit.setPlainText(mixedParagraphs(20000));
+    editor.show();
+    QTest::qWait(50);
+    const int laidOut = laidOutParagraphs(editor.edit.document());
+    QVERIFY2(laidOut > 0 && laidOut < 200, qPrintable(QString::number(laidOut)));
+
+    const qreal estimated = editor.layout->documentSize().height();
+    editor.edit.moveCursor(QTextCursor::End);
+    QTest::qWait(50);
+    QVERIFY(editor.edit.verticalScrollBar()->value() > 0);
+    QVERIFY(laidOutParagraphs(editor.edit.document()) < 400);
+    // The estimate of the whole height is close to the real one.
+    QCOMPARE(stackingFault(editor.edit.document()), QString());
+    const qreal real = editor.layout->documentSize().height();
+    QVERIFY2(qAbs(estimated - real) < real * 0.1, qPrintable(QStringLiteral("%1 vs %2").arg(estimated).arg(real)));
+}
+
+void EditorLayoutTest::paragraphsStackAfterEdits()
+{
+    Editor editor;
+    editor.setOption(QTextOption::WordWrap, Qt::LayoutDirectionAuto);
+    editor.edit.setPlainText(mixedParagraphs(60));
+    editor.show();
+    QRandomGenerator random(7);
+    const QStringList insertions{QStringLiteral("x"), QStringLiteral("\n"), QStringLiteral("a\nb\nc"),
+                                 persianLine + QLatin1Char('\n'), QString(300, QLatin1Char('w'))};
+    for (int step = 0; step < 300; ++step) {
+        QTextCursor cursor(editor.edit.document());
+        const int length = editor.edit.document()->characterCount() - 1;
+        const int a = random.bounded(length + 1);
+        const int b = qMin(length, a + random.bounded(40));
+        cursor.setPosition(a);
+        cursor.setPosition(random.bounded(3) == 0 ? b : a, QTextCursor::KeepAnchor);
+        if (random.bounded(2))
+            cursor.insertText(insertions.at(random.bounded(insertions.size())));
+        else
+            cursor.removeSelectedText();
+        if (step % 50 == 49)
+            editor.edit.undo();
+        const QString fault = stackingFault(editor.edit.document());
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("step %1: %2").arg(step).arg(fault)));
+    }
+}
+
+void EditorLayoutTest::positionsAndPointsAgree()
+{
+    Editor editor;
+    editor.setOption(QTextOption::WordWrap, Qt::LayoutDirectionAuto);
+    editor.edit.setPlainText(QStringLiteral("first line\n") + persianLine + QStringLiteral("\n\nlast"));
+    editor.show();
+    const QTextBlock last = editor.edit.document()->lastBlock();
+    for (int position : {0, 5, last.position(), last.position() + 2}) {
+        QTextCursor cursor(editor.edit.document());
+        cursor.setPosition(position);
+        const QRect rect = editor.edit.cursorRect(cursor);
+        QCOMPARE(editor.edit.cursorForPosition(rect.center()).position(), position);
+    }
+    QCOMPARE(editor.edit.cursorForPosition(QPoint(5, 1000)).block(), last);
+    QCOMPARE(editor.edit.cursorForPosition(QPoint(5, -50)).position(), 0);
+}
+
+void EditorLayoutTest::alignment_data()
+{
+    QTest::addColumn<int>("wrap");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<bool>("persianAtRight");
+    QTest::addColumn<bool>("latinAtRight");
+
+    QTest::newRow("wrapped, automatic") << int(QTextOption::WordWrap) << int(Qt::LayoutDirectionAuto) << 0 << true
+                                        << false;
+    QTest::newRow("left-to-right") << int(QTextOption::NoWrap) << int(Qt::LeftToRight) << int(Qt::AlignLeft)
+                                   << false << false;
+    // The toolkit reads the alignment of a right-to-left paragraph mirrored.
+    QTest::newRow("right-to-left") << int(QTextOption::NoWrap) << int(Qt::RightToLeft) << int(Qt::AlignRight)
+                                   << false << false;
+}
+
+void EditorLayoutTest::alignment()
+{
+    QFETCH(int, wrap);
+    QFETCH(int, direction);
+    QFETCH(int, alignment);
+    QFETCH(bool, persianAtRight);
+    QFETCH(bool, latinAtRight);
+
+    Editor editor;
+    editor.setOption(QTextOption::WrapMode(wrap), Qt::LayoutDirection(direction), Qt::Alignment(alignment));
+    editor.edit.setPlainText(persianLine + QStringLiteral("\nLatin"));
+    editor.show();
+    QTextDocument *document = editor.edit.document();
+    const qreal pageWidth = document->pageSize().width();
+    const auto atRight = [&](const QTextBlock &block) {
+        editor.layout->blockBoundingRect(block);
+        const QTextLine line = block.layout()->lineAt(0);
+        return line.cursorToX(0) > pageWidth / 2 || line.cursorToX(block.length() - 1) > pageWidth / 2;
+    };
+    QCOMPARE(atRight(document->firstBlock()), persianAtRight);
+    QCOMPARE(atRight(document->lastBlock()), latinAtRight);
+    QCOMPARE(stackingFault(document), QString());
+}
+
+void EditorLayoutTest::wrapsAtThePageWidth()
+{
+    Editor editor;
+    const QString longLine = QStringList(QVector<QString>(80, QStringLiteral("word")).toList()).join(' ');
+    editor.setOption(QTextOption::WordWrap, Qt::LayoutDirectionAuto);
+    editor.edit.setPlainText(longLine);
+    editor.show();
+    QTextBlock block = editor.edit.document()->firstBlock();
+    editor.layout->blockBoundingRect(block);
+    QVERIFY(block.layout()->lineCount() > 3);
+    QCOMPARE(editor.edit.horizontalScrollBar()->maximum(), 0);
+
+    editor.setOption(QTextOption::NoWrap, Qt::LeftToRight, Qt::AlignLeft);
+    QTest::qWait(20);
+    editor.layout->blockBoundingRect(block);
+    QCOMPARE(block.layout()->lineCount(), 1);
+    QTRY_VERIFY(editor.edit.horizontalScrollBar()->maximum() > 0);
+}
+
+void EditorLayoutTest::cursorMovesBetweenLines()
+{
+    Editor editor;
+    editor.setOption(QTextOption::NoWrap, Qt::LeftToRight, Qt::AlignLeft);
+    editor.edit.setPlainText(QStringLiteral("aaa\naaaaa\naaa"));
+    editor.show();
+    editor.edit.setFocus();
+    QTest::keyClick(&editor.edit, Qt::Key_Right);
+    QTest::keyClick(&editor.edit, Qt::Key_Down);
+    QCOMPARE(editor.edit.textCursor().position(), 5);
+    QTest::keyClick(&editor.edit, Qt::Key_Down);
+    QCOMPARE(editor.edit.textCursor().position(), 11);
+    QTest::keyClick(&editor.edit, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&editor.edit, Qt::Key_Up);
+    QCOMPARE(editor.edit.textCursor().block().blockNumber(), 1);
+}
+
+void EditorLayoutTest::drawsSelection()
+{
+    Editor editor;
+    QPalette palette = editor.edit.palette();
+    palette.setColor(QPalette::Highlight, QColor(0x33, 0x99, 0xFF));
+    editor.edit.setPalette(palette);
+    editor.setOption(QTextOption::WordWrap, Qt::LayoutDirectionAuto);
+    editor.edit.setPlainText(QStringLiteral("select me\n") + persianLine);
+    editor.show();
+    const auto highlighted = [&]() {
+        const QImage image = editor.edit.viewport()->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixelColor(x, y) == QColor(0x33, 0x99, 0xFF);
+        return count;
+    };
+    QCOMPARE(highlighted(), 0);
+    editor.edit.selectAll();
+    QVERIFY(highlighted() > 200);
+}
+
+KIVO_TEST_MAIN(EditorLayoutTest)
+#include "tst_editorlayout.moc"
