@@ -39,11 +39,9 @@ QTextOption layoutOption(int mode)
 }
 
 // Records a layout change as one undoable edit that leaves every character as
-// it was. Replacing the whole text by itself would do the same, but makes the
-// toolkit lay out every paragraph at once and makes its undo take minutes on a
-// large document; a character put in and taken out again inside one edit block
-// touches a single paragraph. It runs before the new text option is installed,
-// so that the option's lazy relayout of the whole document stays lazy.
+// it was: a character put in and taken out again, in one edit block. Replacing
+// the whole text by itself would do the same, but makes the toolkit lay out
+// every paragraph at once, and undoing it takes minutes on a large document.
 void recordLayoutEdit(QTextDocument *document, int position)
 {
     QTextCursor edit(document);
@@ -149,9 +147,9 @@ void MainWindow::setLayoutMode(int mode)
     ui->actionRight_To_Left->setChecked(mode == 3);
 
     QTextDocument *document = ui->textEdit->document();
+    document->setDefaultTextOption(layoutOption(mode));
     if (!document->isEmpty())
         recordLayoutEdit(document, start);
-    document->setDefaultTextOption(layoutOption(mode));
 
     QTextCursor restored = selection;
     restored.setPosition(start, QTextCursor::MoveAnchor);
@@ -184,5 +182,5 @@ void MainWindow::on_actionFont_triggered()
     bool accepted = false;
     const QFont font = QFontDialog::getFont(&accepted, ui->textEdit->font(), this, QString());
     if (accepted)
-        ui->textEdit->setFont(font);
+        setEditorFont(font);
 }
