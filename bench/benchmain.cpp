@@ -20,7 +20,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
-                recordTime(QString::fromStdString(run.benchmark_name()),
+                recordFigure(QString::fromStdString(run.benchmark_name()),
                            run.real_accumulated_time / double(run.iterations));
         }
     }

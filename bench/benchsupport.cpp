@@ -25,7 +25,7 @@ QVector<Ratio> &ratios()
     return all;
 }
 
-QHash<QString, double> &times()
+QHash<QString, double> &figures()
 {
     static QHash<QString, double> all;
     return all;
@@ -76,21 +76,21 @@ void addRatio(const QString &label, const QString &numerator, const QString &den
     ratios().append({label, numerator, denominator, goal});
 }
 
-void recordTime(const QString &benchmark, double seconds)
+void recordFigure(const QString &name, double value)
 {
-    auto it = times().find(benchmark);
-    if (it == times().end())
-        times().insert(benchmark, seconds);
+    auto it = figures().find(name);
+    if (it == figures().end())
+        figures().insert(name, value);
     else
-        *it = std::min(*it, seconds);
+        *it = std::min(*it, value);
 }
 
 void printRatios()
 {
     std::printf("\n%-58s %10s %8s  %s\n", "figure", "ratio", "goal", "");
     for (const Ratio &ratio : ratios()) {
-        const double top = times().value(ratio.numerator, -1);
-        const double bottom = times().value(ratio.denominator, -1);
+        const double top = figures().value(ratio.numerator, -1);
+        const double bottom = figures().value(ratio.denominator, -1);
         if (top < 0 || bottom <= 0) {
             std::printf("%-58s %10s %8.2f  (not run)\n", qPrintable(ratio.label), "-", ratio.goal);
             continue;

@@ -15,13 +15,17 @@ constexpr qint64 MB = 1024 * 1024;
 // English corpus, repeated and shuffled with a fixed seed.
 QString mixedDocument(qint64 bytes, unsigned seed = 1);
 
-// Declares a figure printed after all benchmarks ran: the time of the benchmark
-// `numerator` divided by that of `denominator`, against the goal (at most).
+// Declares a figure printed after all benchmarks ran: the figure `numerator`
+// divided by the figure `denominator`, against the goal (at most). A
+// benchmark's figure is its real time per iteration, kept under its name.
 void addRatio(const QString &label, const QString &numerator, const QString &denominator, double goal);
+
+// Keeps a figure under a name (the smallest, when kept more than once): the
+// time of a benchmark's iteration, or a measurement such as a memory peak.
+void recordFigure(const QString &name, double value);
 
 // Run from main after the benchmarks: prints every declared ratio.
 void printRatios();
-void recordTime(const QString &benchmark, double seconds);
 
 // Set by --quick on the command line.
 extern bool quickRun;

@@ -1,112 +1,21 @@
 #include "benchsupport.h"
+#include "shownwindow.h"
 
-#include "app/mainwindow.h"
-
-#include <QAbstractTextDocumentLayout>
 #include <QAction>
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QTextEdit>
-#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
 #include <functional>
-#include <memory>
 
 namespace {
 
 constexpr qint64 largeDocument = 10 * MB;
 constexpr qint64 smallDocument = 1 * KB;
-constexpr int patienceMs = 60000;
-
-// Notes every paint of the editor's viewport.
-class PaintWatch : public QObject
-{
-public:
-    explicit PaintWatch(QWidget *viewport) { viewport->installEventFilter(this); }
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
-// A shown main window and the parts of it the benchmarks drive.
-struct Editor
-{
-    MainWindow window;
-    QTextEdit *edit = window.findChild<QTextEdit *>(QStringLiteral("textEdit"));
-    std::unique_ptr<PaintWatch> watch;
-
-    Editor()
-    {
-        window.show();
-        QElapsedTimer clock;
-        clock.start();
-        while (!(window.windowHandle() && window.windowHandle()->isExposed()) && clock.elapsed() < patienceMs)
-            QApplication::processEvents();
-        watch = std::make_unique<PaintWatch>(edit->viewport());
-        untilPainted();
-    }
-
-    QAction *action(const char *name) { return window.findChild<QAction *>(QLatin1String(name)); }
-
-    // Runs `change` and the event loop until the editor has painted the result.
-    bool untilPainted(const std::function<void()> &change = {})
-    {
-        watch->painted = false;
-        if (change)
-            change();
-        QElapsedTimer clock;
-        clock.start();
-        while (!watch->painted && clock.elapsed() < patienceMs)
-            QApplication::processEvents();
-        return watch->painted;
-    }
-
-    void open(const QString &text)
-    {
-        untilPainted([&] { edit->setPlainText(text); });
-    }
-
-    void layOutCompletely() { edit->document()->documentLayout()->documentSize(); }
-
-    void placeCursorInTheMiddle()
-    {
-        QTextCursor cursor = edit->textCursor();
-        cursor.setPosition(edit->document()->characterCount() / 2);
-        edit->setTextCursor(cursor);
-    }
-
-    void typeLetter()
-    {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-        QApplication::sendEvent(edit, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-        QApplication::sendEvent(edit, &release);
-    }
-};
-
-void reportUnpainted(benchmark::State &state)
-{
-    state.SkipWithError("the editor did not paint");
-}
-
-void labelWithSize(benchmark::State &state, qint64 bytes)
-{
-    state.SetLabel(sizeLabel(bytes).toStdString());
-}
-
 void openDocument(benchmark::State &state, qint64 bytes)
 {
     const QString text = mixedDocument(bytes);
-    Editor editor;
+    ShownWindow editor;
     for (auto _ : state) {
         state.PauseTiming();
         editor.edit->clear();
@@ -123,7 +32,7 @@ void openDocument(benchmark::State &state, qint64 bytes)
 // show it there.
 void switchLayout(benchmark::State &state, qint64 bytes, bool cursorInTheMiddle)
 {
-    Editor editor;
+    ShownWindow editor;
     editor.open(mixedDocument(bytes));
     if (cursorInTheMiddle)
         editor.placeCursorInTheMiddle();
@@ -142,7 +51,7 @@ void switchLayout(benchmark::State &state, qint64 bytes, bool cursorInTheMiddle)
 
 void undoLayoutSwitch(benchmark::State &state, qint64 bytes)
 {
-    Editor editor;
+    ShownWindow editor;
     editor.open(mixedDocument(bytes));
     QAction *undo = editor.action("actionUndo");
     bool wrapped = true;
@@ -162,7 +71,7 @@ void undoLayoutSwitch(benchmark::State &state, qint64 bytes)
 
 void typeInTheMiddle(benchmark::State &state, qint64 bytes)
 {
-    Editor editor;
+    ShownWindow editor;
     editor.open(mixedDocument(bytes));
     editor.layOutCompletely();
     editor.placeCursorInTheMiddle();
@@ -180,7 +89,7 @@ void typeInTheMiddle(benchmark::State &state, qint64 bytes)
 void typeRightAfterOpening(benchmark::State &state, qint64 bytes, bool inTheMiddle)
 {
     const QString text = mixedDocument(bytes);
-    Editor editor;
+    ShownWindow editor;
     for (auto _ : state) {
         state.PauseTiming();
         editor.open(text);

@@ -85,17 +85,24 @@ qreal EditorLayout::lineWidth() const
     return qMax<qreal>(1, pageWidth - 2 * document()->documentMargin());
 }
 
-qreal EditorLayout::estimatedHeight(const QTextBlock &block) const
+qreal EditorLayout::estimatedHeight(int length) const
 {
-    if (document()->defaultTextOption().wrapMode() == QTextOption::NoWrap)
+    if (!estimateWraps)
         return lineHeightEstimate;
-    const qreal textWidth = block.length() * charWidthEstimate;
-    return lineHeightEstimate * qMax<qreal>(1, std::ceil(textWidth / lineWidth()));
+    return lineHeightEstimate * qMax<qreal>(1, std::ceil(length * charWidthEstimate / estimateLineWidth));
 }
 
+// The font's metrics are the first estimate; a new font starts afresh, while a
+// new page width or text option keeps what the laid out paragraphs have shown.
 void EditorLayout::resetEstimates() const
 {
-    const QFontMetricsF metrics(document()->defaultFont(), paintDevice());
+    const QTextDocument *doc = document();
+    estimateWraps = doc->defaultTextOption().wrapMode() != QTextOption::NoWrap;
+    estimateLineWidth = lineWidth();
+    if (doc->defaultFont() == estimatedFont && calibrated)
+        return;
+    estimatedFont = doc->defaultFont();
+    const QFontMetricsF metrics(estimatedFont, paintDevice());
     lineHeightEstimate = metrics.lineSpacing();
     charWidthEstimate = metrics.averageCharWidth();
     calibrated = false;
@@ -103,14 +110,20 @@ void EditorLayout::resetEstimates() const
 
 void EditorLayout::rebuildAll() const
 {
+    QTextDocument *doc = document();
+    if (lengthsStale || lengths.size() != doc->blockCount()) {
+        lengths.clear();
+        lengths.reserve(doc->blockCount());
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+            lengths.append(block.length());
+        lengthsStale = false;
+    }
     indexStale = false;
     ++generation;
     resetEstimates();
-    QTextDocument *doc = document();
-    QVector<qreal> heights;
-    heights.reserve(doc->blockCount());
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
-        heights.append(estimatedHeight(block));
+    QVector<qreal> heights(lengths.size());
+    for (int i = 0; i < lengths.size(); ++i)
+        heights[i] = estimatedHeight(lengths[i]);
     index.assign(heights);
     laidOutIn.fill(0, heights.size());
     widestLine = 0;
@@ -123,27 +136,41 @@ void EditorLayout::replaceRange(int first, int oldLast, int newLast) const
     const QVector<qreal> &old = index.all();
     QVector<qreal> heights = old.mid(0, first);
     QVector<quint32> stamps = laidOutIn.mid(0, first);
-    const int added = newLast - first + 1;
-    heights.reserve(old.size() - (oldLast - first + 1) + added);
-    stamps.reserve(heights.capacity());
+    QVector<int> newLengths = lengths.mid(0, first);
     QTextBlock block = document()->findBlockByNumber(first);
-    for (int i = 0; i < added; ++i, block = block.next()) {
-        heights.append(estimatedHeight(block));
+    for (int i = first; i <= newLast; ++i, block = block.next()) {
+        newLengths.append(block.length());
+        heights.append(estimatedHeight(block.length()));
         stamps.append(0);
     }
     heights += old.mid(oldLast + 1);
     stamps += laidOutIn.mid(oldLast + 1);
+    newLengths += lengths.mid(oldLast + 1);
     index.assign(heights);
     laidOutIn = stamps;
+    lengths = newLengths;
 }
 
-void EditorLayout::documentChanged(int from, int, int charsAdded)
+void EditorLayout::markChanged(int first, int last) const
+{
+    QTextBlock block = document()->findBlockByNumber(first);
+    for (int i = first; i <= last; ++i, block = block.next()) {
+        laidOutIn[i] = 0;
+        lengths[i] = block.length();
+    }
+}
+
+void EditorLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
     QTextDocument *doc = document();
     const bool wholeDocument = from == 0 && charsAdded >= doc->characterCount() - 1;
     if (wholeDocument || indexStale) {
         // Loading a file, a new page width, font or text option: every paragraph
-        // changes, and the index is rebuilt once, when it is next needed.
+        // changes, and the index is rebuilt once, when it is next needed. A new
+        // page width, font or option comes as all text added and none removed,
+        // and leaves the paragraphs' lengths as they were.
+        const bool sameText = wholeDocument && charsRemoved == 0 && charsAdded == doc->characterCount();
+        lengthsStale = lengthsStale || !sameText;
         indexStale = true;
     } else {
         const int blockCount = doc->blockCount();
@@ -151,12 +178,14 @@ void EditorLayout::documentChanged(int from, int, int charsAdded)
         const QTextBlock end = doc->findBlock(from + charsAdded);
         const int newLast = end.isValid() ? end.blockNumber() : blockCount - 1;
         const int oldLast = newLast - (blockCount - index.size());
-        if (first < 0 || oldLast < first - 1 || oldLast >= index.size())
+        if (first < 0 || oldLast < first - 1 || oldLast >= index.size()) {
             indexStale = true;
-        else if (oldLast == newLast)
-            std::fill(laidOutIn.begin() + first, laidOutIn.begin() + newLast + 1, 0);
-        else
+            lengthsStale = true;
+        } else if (oldLast == newLast) {
+            markChanged(first, newLast);
+        } else {
             replaceRange(first, oldLast, newLast);
+        }
     }
     sizeMayHaveChanged();
     emit update();
@@ -187,7 +216,10 @@ qreal EditorLayout::layOut(const QTextBlock &block) const
         line.setLineWidth(width);
         line.setPosition(QPointF(margin, height));
         height += line.height();
-        widestLine = qMax(widestLine, line.naturalTextWidth());
+        if (line.naturalTextWidth() > widestLine) {
+            widestLine = line.naturalTextWidth();
+            sizeMayHaveChanged();
+        }
     }
     layout->endLayout();
     return height;
@@ -245,11 +277,9 @@ void EditorLayout::calibrateEstimates(const QTextBlock &first, const QTextBlock 
         charWidthEstimate = textWidth / characters;
 
     QVector<qreal> heights = index.all();
-    int number = 0;
-    for (QTextBlock block = document()->begin(); block.isValid() && number < heights.size();
-         block = block.next(), ++number) {
+    for (int number = 0; number < heights.size(); ++number) {
         if (laidOutIn[number] != generation)
-            heights[number] = estimatedHeight(block);
+            heights[number] = estimatedHeight(lengths[number]);
     }
     index.assign(heights);
     sizeMayHaveChanged();

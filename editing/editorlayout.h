@@ -2,6 +2,7 @@
 #define KIVO_EDITORLAYOUT_H
 
 #include <QAbstractTextDocumentLayout>
+#include <QFont>
 #include <QVector>
 
 #include <QTextLayout>
@@ -62,7 +63,8 @@ private:
     void replaceRange(int first, int oldLast, int newLast) const;
     void resetEstimates() const;
     void calibrateEstimates(const QTextBlock &first, const QTextBlock &end) const;
-    qreal estimatedHeight(const QTextBlock &block) const;
+    void markChanged(int first, int last) const;
+    qreal estimatedHeight(int length) const;
     qreal lineWidth() const;
     qreal layOut(const QTextBlock &block) const;
     bool isIndexed(int blockNumber) const;
@@ -76,9 +78,14 @@ private:
     mutable QVector<quint32> laidOutIn; // the generation each paragraph was laid out in
     mutable quint32 generation = 1;
     mutable bool indexStale = true;
+    mutable QVector<int> lengths; // of every paragraph, to estimate heights without the document
+    mutable bool lengthsStale = true;
     mutable qreal widestLine = 0;
+    mutable QFont estimatedFont;
     mutable qreal lineHeightEstimate = 0;
     mutable qreal charWidthEstimate = 0;
+    mutable bool estimateWraps = true;
+    mutable qreal estimateLineWidth = 1;
     mutable bool calibrated = false;
     mutable bool sizeReportPending = false;
     QSizeF reportedSize;
