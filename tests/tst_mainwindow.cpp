@@ -68,6 +68,7 @@ private slots:
     void saveOverExistingFileKeepsNoBreakSpace();
     void saveFailureWarnsAndKeepsMark_data();
     void saveFailureWarnsAndKeepsMark();
+    void aboutBoxes();
 
 private:
     QTemporaryDir *dir = nullptr;
@@ -466,6 +467,41 @@ void MainWindowTest::saveFailureWarnsAndKeepsMark()
     QCOMPARE(box.format, Qt::PlainText);
     QCOMPARE(window->windowTitle(), title);
     QVERIFY(MainWindowProbe::modified(*window));
+}
+
+void MainWindowTest::aboutBoxes()
+{
+    QFile icon(QStringLiteral(":/Images/icons/rtl16.png"));
+    QVERIFY(icon.open(QIODevice::ReadOnly));
+    const QString inlined = QStringLiteral("src=\"data:image/png;base64,%1\" align=\"middle\"")
+                                .arg(QString::fromLatin1(icon.readAll().toBase64()));
+
+    QString text;
+    int buttons = 0;
+    QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
+    whenModal([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        QCOMPARE(box->windowTitle(), QStringLiteral("About"));
+        text = box->text();
+        buttons = box->buttons().size();
+        shownIcon = box->icon();
+        box->button(QMessageBox::Ok)->click();
+    });
+    ui->actionAbout->trigger();
+    QVERIFY(text.startsWith(QStringLiteral("<b><center>Kivo ver 1.1.0</center></b><br>")));
+    QVERIFY(text.contains(inlined));
+    QVERIFY(text.contains(QStringLiteral("http://www.famfamfam.com/lab/icons/silk/")));
+    QCOMPARE(buttons, 1);
+    QCOMPARE(shownIcon, QMessageBox::Information);
+
+    QString qtTitle;
+    whenModal([&](QWidget *modal) {
+        qtTitle = modal->windowTitle();
+        qobject_cast<QMessageBox *>(modal)->accept();
+    });
+    ui->actionAbout_Qt->trigger();
+    QCOMPARE(qtTitle, QStringLiteral("About Qt"));
 }
 
 KIVO_TEST_MAIN(MainWindowTest)
