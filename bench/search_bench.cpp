@@ -29,7 +29,7 @@ QString documentWithFindWord(qint64 bytes)
     return text;
 }
 
-// The letter-variant folding done as its rules read: the whole text lower-cased,
+// The key computed the straightforward way: the whole text lower-cased,
 // then one replacement pass per letter of the table.
 QString literalKey(const QString &text)
 {
@@ -135,8 +135,8 @@ void replaceBackAndForth(benchmark::State &state, SearchWindow &search)
     }
 }
 
-// Every edit makes the editor move all the paragraphs after it, so where the
-// step happens matters as much as how large the document is.
+// The editor accounts for the paragraphs after an edit, so a step at the start
+// of a long document is measured apart from one near its end.
 void replaceAtTheStart(benchmark::State &state, qint64 bytes)
 {
     SearchWindow search(bytes);

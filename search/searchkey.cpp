@@ -1,79 +1,201 @@
 #include "search/searchkey.h"
 
 #include <array>
+#include <cstring>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define KIVO_KEY_AVX2
+#endif
 
 namespace {
 
-constexpr char16_t firstVariant = 0x0621;
-constexpr char16_t lastVariant = 0x0671;
-
-constexpr std::array<char16_t, lastVariant - firstVariant + 1> makeVariantTable()
+struct VariantRow
 {
-    std::array<char16_t, lastVariant - firstVariant + 1> table{};
-    for (char16_t c = firstVariant; c <= lastVariant; ++c)
-        table[c - firstVariant] = c;
-    auto fold = [&table](char16_t from, char16_t to) { table[from - firstVariant] = to; };
-    fold(0x064A, 0x06CC); // Yeh
-    fold(0x0626, 0x06CC); // Yeh with Hamza above
-    fold(0x0649, 0x06CC); // Alef Maksura
-    fold(0x0643, 0x06A9); // Kaf
-    fold(0x0623, 0x0627); // Alef with Hamza above
-    fold(0x0625, 0x0627); // Alef with Hamza below
-    fold(0x0622, 0x0627); // Alef with Madda above
-    fold(0x0671, 0x0627); // Alef Wasla
-    fold(0x0624, 0x0648); // Waw with Hamza above
-    fold(0x0621, 0x0627); // Hamza
-    fold(0x0629, 0x0647); // Teh Marbuta
+    ushort from;
+    ushort to;
+};
+
+constexpr VariantRow variantRows[] = {
+    {0x064A, 0x06CC}, // Yeh -> Farsi Yeh
+    {0x0626, 0x06CC}, // Yeh with Hamza above -> Farsi Yeh
+    {0x0649, 0x06CC}, // Alef Maksura -> Farsi Yeh
+    {0x0643, 0x06A9}, // Kaf -> Keheh
+    {0x0623, 0x0627}, // Alef with Hamza above -> Alef
+    {0x0625, 0x0627}, // Alef with Hamza below -> Alef
+    {0x0622, 0x0627}, // Alef with Madda above -> Alef
+    {0x0671, 0x0627}, // Alef Wasla -> Alef
+    {0x0624, 0x0648}, // Waw with Hamza above -> Waw
+    {0x0621, 0x0627}, // Hamza -> Alef
+    {0x0629, 0x0647}, // Teh Marbuta -> Heh
+};
+
+// The key of every code unit of the Basic Multilingual Plane. Surrogates map to
+// themselves; pairs are lowered apart from the table.
+using KeyTable = std::array<ushort, 0x10000>;
+
+KeyTable makeKeyTable(bool lowerCase, bool foldVariants)
+{
+    KeyTable table;
+    for (uint c = 0; c < table.size(); ++c)
+        table[c] = ushort(lowerCase ? QChar::toLower(c) : c);
+    if (foldVariants) {
+        for (const VariantRow &row : variantRows)
+            table[row.from] = row.to;
+    }
     return table;
 }
 
-constexpr auto variantTable = makeVariantTable();
-
-inline char16_t foldVariant(char16_t c)
+// Each table is built on first use only.
+const KeyTable &keyTable(bool matchCase, bool matchVariants)
 {
-    return (c >= firstVariant && c <= lastVariant) ? variantTable[c - firstVariant] : c;
+    if (matchCase) {
+        static const KeyTable variantsFolded = makeKeyTable(false, true);
+        return variantsFolded;
+    }
+    if (matchVariants) {
+        static const KeyTable lowered = makeKeyTable(true, false);
+        return lowered;
+    }
+    static const KeyTable loweredAndFolded = makeKeyTable(true, true);
+    return loweredAndFolded;
 }
 
-// Lower-cases data[i] (and data[i + 1] when the two form a surrogate pair) in
-// place; returns how many code units it consumed.
-inline int lowerCodePoint(char16_t *data, int i, int size)
+// Writes the lower case of the surrogate pair high, low to out[0], out[1].
+void lowerSurrogatePair(ushort high, ushort low, ushort *out)
 {
-    const char16_t c = data[i];
-    if (c < 0x80) {
-        if (c >= 'A' && c <= 'Z')
-            data[i] = char16_t(c + ('a' - 'A'));
-        return 1;
-    }
-    if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(data[i + 1])) {
-        const uint lower = QChar::toLower(QChar::surrogateToUcs4(c, data[i + 1]));
-        if (QChar::requiresSurrogates(lower)) {
-            data[i] = QChar::highSurrogate(lower);
-            data[i + 1] = QChar::lowSurrogate(lower);
+    const uint lower = QChar::toLower(QChar::surrogateToUcs4(high, low));
+    const bool keepsLength = QChar::requiresSurrogates(lower);
+    out[0] = keepsLength ? QChar::highSurrogate(lower) : high;
+    out[1] = keepsLength ? QChar::lowSurrogate(lower) : low;
+}
+
+// Writes the keys of the units from `from` to `end`, a surrogate pair as one
+// code point (so a pair that starts at end - 1 is taken whole); returns the
+// index after the last unit written.
+int lowerAndFoldUnitsBetween(const ushort *in, ushort *out, int from, int end, int size, const KeyTable &table)
+{
+    int i = from;
+    for (; i < end; ++i) {
+        const ushort c = in[i];
+        if (Q_UNLIKELY(QChar::isHighSurrogate(c)) && i + 1 < size && QChar::isLowSurrogate(in[i + 1])) {
+            lowerSurrogatePair(c, in[i + 1], out + i);
+            ++i;
+        } else {
+            out[i] = table[c];
         }
-        return 2;
     }
-    if (c >= 0x0600 && c <= 0x06FF) // Arabic has no case
-        return 1;
-    data[i] = QChar::toLower(c);
-    return 1;
+    return i;
+}
+
+// Whether one of the four code units packed in `units` is a high surrogate:
+// such a unit leaves a zero lane after the masking, which the subtraction finds.
+bool holdsHighSurrogate(quint64 units)
+{
+    const quint64 lanes = (units & 0xFC00FC00FC00FC00u) ^ 0xD800D800D800D800u;
+    return ((lanes - 0x0001000100010001u) & ~lanes & 0x8000800080008000u) != 0;
+}
+
+void foldUnits(const ushort *in, ushort *out, int size, const KeyTable &table)
+{
+    for (int i = 0; i < size; ++i)
+        out[i] = table[in[i]];
+}
+
+#ifdef KIVO_KEY_AVX2
+// The mask of the lanes of `units` that lie between `first` and `first + span`.
+__attribute__((target("avx2"))) inline __m256i unitsWithin(__m256i units, short first, short span)
+{
+    const __m256i offset = _mm256_sub_epi16(units, _mm256_set1_epi16(first));
+    return _mm256_cmpeq_epi16(_mm256_subs_epu16(offset, _mm256_set1_epi16(span)), _mm256_setzero_si256());
+}
+
+// Sixteen units at a time, for the text the editor mostly holds: sixteen that
+// are all ASCII, Arabic or general punctuation and hold no variant letter only
+// need their capital Latin letters lowered. Writes keys from `i` on up to the
+// first sixteen that need more, and returns where it stopped.
+__attribute__((target("avx2"))) int lowerAndFoldCommonUnits(const ushort *in, ushort *out, int i, int size)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i blockMask = _mm256_set1_epi16(short(0xFF80));
+    const __m256i punctuation = _mm256_set1_epi16(0x2000);
+    const __m256i pageMask = _mm256_set1_epi16(short(0xFF00));
+    const __m256i arabic = _mm256_set1_epi16(0x0600);
+    const __m256i tehMarbuta = _mm256_set1_epi16(0x0629);
+    const __m256i kaf = _mm256_set1_epi16(0x0643);
+    const __m256i alefWasla = _mm256_set1_epi16(0x0671);
+    const __m256i toSmall = _mm256_set1_epi16(0x20);
+    for (; i + 16 <= size; i += 16) {
+        const __m256i units = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
+        const __m256i block = _mm256_and_si256(units, blockMask);
+        const __m256i common =
+            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(block, zero), _mm256_cmpeq_epi16(block, punctuation)),
+                            _mm256_cmpeq_epi16(_mm256_and_si256(units, pageMask), arabic));
+        const __m256i variants = _mm256_or_si256(
+            _mm256_or_si256(unitsWithin(units, 0x0621, 5), unitsWithin(units, 0x0649, 1)),
+            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(units, tehMarbuta), _mm256_cmpeq_epi16(units, kaf)),
+                            _mm256_cmpeq_epi16(units, alefWasla)));
+        if (_mm256_movemask_epi8(_mm256_andnot_si256(variants, common)) != -1)
+            break;
+        const __m256i capitals = _mm256_and_si256(unitsWithin(units, 'A', 25), toSmall);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), _mm256_add_epi16(units, capitals));
+    }
+    return i;
+}
+#endif
+
+// Four units at a time through the table; only a group that holds a high
+// surrogate goes code point by code point.
+void lowerUnits(const ushort *in, ushort *out, int size, const KeyTable &table)
+{
+    int i = 0;
+    while (i + 4 <= size) {
+        quint64 units;
+        std::memcpy(&units, in + i, sizeof units);
+        if (holdsHighSurrogate(units)) {
+            i = lowerAndFoldUnitsBetween(in, out, i, i + 4, size, table);
+            continue;
+        }
+        out[i] = table[in[i]];
+        out[i + 1] = table[in[i + 1]];
+        out[i + 2] = table[in[i + 2]];
+        out[i + 3] = table[in[i + 3]];
+        i += 4;
+    }
+    lowerAndFoldUnitsBetween(in, out, i, size, size, table);
+}
+
+void lowerAndFoldUnits(const ushort *in, ushort *out, int size, const KeyTable &table)
+{
+#ifdef KIVO_KEY_AVX2
+    if (__builtin_cpu_supports("avx2")) {
+        int i = 0;
+        while (i < size) {
+            i = lowerAndFoldCommonUnits(in, out, i, size);
+            i = lowerAndFoldUnitsBetween(in, out, i, qMin(i + 16, size), size, table);
+        }
+        return;
+    }
+#endif
+    lowerUnits(in, out, size, table);
 }
 
 } // namespace
 
 QString searchKeyOf(const QString &text, bool matchCase, bool matchVariants)
 {
-    QString key = text;
-    if (matchCase && matchVariants)
-        return key;
+    if (text.isEmpty() || (matchCase && matchVariants))
+        return text;
 
-    char16_t *data = reinterpret_cast<char16_t *>(key.data());
-    const int size = key.size();
-    int i = 0;
-    while (i < size) {
-        const int step = matchCase ? 1 : lowerCodePoint(data, i, size);
-        if (!matchVariants)
-            data[i] = foldVariant(data[i]);
-        i += step;
-    }
+    const KeyTable &table = keyTable(matchCase, matchVariants);
+    QString key(text.size(), Qt::Uninitialized);
+    const ushort *in = text.utf16();
+    ushort *out = reinterpret_cast<ushort *>(key.data());
+    if (matchCase)
+        foldUnits(in, out, text.size(), table);
+    else if (matchVariants)
+        lowerUnits(in, out, text.size(), table);
+    else
+        lowerAndFoldUnits(in, out, text.size(), table);
     return key;
 }

@@ -1,9 +1,755 @@
+#include "search/qmatch.h"
+#include "search/searchkey.h"
 #include "testsupport.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDockWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+
+#include <random>
+
+namespace {
+
+struct VariantRow
+{
+    ushort from;
+    ushort to;
+};
+
+// The letter-variant folding as its rows read.
+const VariantRow variantRows[] = {
+    {0x064A, 0x06CC}, {0x0626, 0x06CC}, {0x0649, 0x06CC}, {0x0643, 0x06A9},
+    {0x0623, 0x0627}, {0x0625, 0x0627}, {0x0622, 0x0627}, {0x0671, 0x0627},
+    {0x0624, 0x0648}, {0x0621, 0x0627}, {0x0629, 0x0647},
+};
+const ushort foldedLetters[] = {0x06CC, 0x06A9, 0x0627, 0x0648, 0x0647};
+
+QChar foldedVariant(QChar c)
+{
+    for (const VariantRow &row : variantRows) {
+        if (c.unicode() == row.from)
+            return QChar(row.to);
+    }
+    return c;
+}
+
+// Non-ASCII characters as \uXXXX, so that a failing case can be read and pasted.
+QString visible(const QString &text)
+{
+    QString shown;
+    for (QChar c : text) {
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
+            shown += c;
+        else
+            shown += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    }
+    return shown;
+}
+
+QString firstDifference(const QString &actual, const QString &expected)
+{
+    int i = 0;
+    while (i < actual.size() && i < expected.size() && actual.at(i) == expected.at(i))
+        ++i;
+    return QStringLiteral("sizes %1 and %2, first difference at %3: %4 instead of %5")
+        .arg(actual.size())
+        .arg(expected.size())
+        .arg(i)
+        .arg(visible(actual.mid(i, 2)), visible(expected.mid(i, 2)));
+}
+
+// What the plain text of an editor gives for text put into it.
+QString asPlainText(QString text)
+{
+    text.replace(QChar::Nbsp, QLatin1Char(' '));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+// Find and replace as their rules read, over a plain text and a selection.
+struct SearchModel
+{
+    QString text;
+    int anchor = 0;
+    int position = 0;
+    bool matchCase = false;
+    bool matchYK = false;
+
+    QString key(const QString &of) const
+    {
+        QString key;
+        for (QChar c : of) {
+            if (!matchCase)
+                c = c.toLower();
+            if (!matchYK)
+                c = foldedVariant(c);
+            key += c;
+        }
+        return key;
+    }
+
+    int selectionStart() const { return qMin(anchor, position); }
+    int selectionEnd() const { return qMax(anchor, position); }
+
+    // Returns whether the search ends in the "finished searching" message.
+    bool find(const QString &findText, bool forward)
+    {
+        if (findText.isEmpty())
+            return false;
+        const QString textKey = key(text);
+        const QString pattern = key(findText);
+        QVector<int> occurrences;
+        for (int p = 0; p + pattern.size() <= textKey.size(); ++p) {
+            if (textKey.midRef(p, pattern.size()) == pattern)
+                occurrences << p;
+        }
+        if (occurrences.isEmpty())
+            return true;
+
+        const int start = selectionStart();
+        int found = -1;
+        if (forward) {
+            const int from = anchor != position ? start + 1 : start;
+            auto next = std::find_if(occurrences.begin(), occurrences.end(), [from](int p) { return p >= from; });
+            found = next != occurrences.end() ? *next : occurrences.first();
+        } else {
+            auto previous = std::find_if(occurrences.rbegin(), occurrences.rend(), [start](int p) { return p < start; });
+            found = previous != occurrences.rend() ? *previous : occurrences.last();
+        }
+        anchor = found;
+        position = found + pattern.size();
+        return false;
+    }
+
+    bool replace(const QString &findText, const QString &replacement, bool forward)
+    {
+        if (findText.isEmpty())
+            return false;
+        const int start = selectionStart();
+        const QString selected = text.mid(start, selectionEnd() - start);
+        if (!selected.isEmpty() && key(selected) == key(findText)) {
+            text.replace(start, selected.size(), replacement);
+            anchor = position = forward ? start + replacement.size() : start;
+        }
+        return find(findText, forward);
+    }
+};
+
+// Answers every message box as soon as it shows, for as long as it lives, and
+// remembers the last one.
+class MessageBoxCloser : public QObject
+{
+public:
+    int count = 0;
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+
+    MessageBoxCloser()
+    {
+        connect(&timer, &QTimer::timeout, this, &MessageBoxCloser::closeBox);
+        timer.start(0);
+    }
+
+private:
+    void closeBox()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        ++count;
+        title = box->windowTitle();
+        text = box->text();
+        buttons = box->standardButtons();
+        icon = box->icon();
+        if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+            ok->click();
+        else
+            box->reject();
+    }
+
+    QTimer timer;
+};
+
+const QString finishedSearching = QStringLiteral("Kivo has finished searching the document.");
+
+} // namespace
 
 class SearchTest : public QObject
 {
     Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void keyOfVariantLetter_data();
+    void keyOfVariantLetter();
+    void keyOfText_data();
+    void keyOfText();
+    void keyLowersEveryCodePointOnItsOwn();
+
+    void findAndReplaceFollowTheirRules();
+    void stepsThroughDocument_data();
+    void stepsThroughDocument();
+    void notFoundMessage();
+
+    void panelSeedsFindBox_data();
+    void panelSeedsFindBox();
+    void buttonsFollowFindBox_data();
+    void buttonsFollowFindBox();
+    void matchDialog_data();
+    void matchDialog();
+
+private:
+    void setSelection(int anchor, int position);
+    void loadDocument(const QString &text);
+
+    QTemporaryDir *dir = nullptr;
+    MainWindow *window = nullptr;
+    Ui_MainWindow *ui = nullptr;
 };
+
+void SearchTest::init()
+{
+    dir = new QTemporaryDir;
+    window = new MainWindow;
+    ui = MainWindowProbe::ui(*window);
+}
+
+void SearchTest::cleanup()
+{
+    delete window;
+    delete dir;
+    window = nullptr;
+    ui = nullptr;
+}
+
+void SearchTest::setSelection(int anchor, int position)
+{
+    QTextCursor cursor = ui->textEdit->textCursor();
+    cursor.setPosition(anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    ui->textEdit->setTextCursor(cursor);
+}
+
+// Loads `text` from a file, which leaves the document unmodified.
+void SearchTest::loadDocument(const QString &text)
+{
+    const QString path = dir->filePath(QStringLiteral("document.txt"));
+    QVERIFY(writeBytes(path, text.toUtf8()));
+    window->loadFile(path);
+    QCOMPARE(ui->textEdit->toPlainText(), text);
+    QVERIFY(!MainWindowProbe::modified(*window));
+}
+
+void SearchTest::keyOfVariantLetter_data()
+{
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("matchYK");
+    QTest::addColumn<QString>("expected");
+
+    auto rows = [](ushort letter, ushort folded) {
+        for (bool matchCase : {false, true}) {
+            for (bool matchYK : {false, true}) {
+                QTest::addRow("U+%04X case=%d yk=%d", letter, matchCase, matchYK)
+                    << QString(QChar(letter)) << matchCase << matchYK << QString(QChar(matchYK ? letter : folded));
+            }
+        }
+    };
+    for (const VariantRow &row : variantRows)
+        rows(row.from, row.to);
+    for (ushort letter : foldedLetters)
+        rows(letter, letter);
+}
+
+void SearchTest::keyOfVariantLetter()
+{
+    QFETCH(QString, letter);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, matchYK);
+    QFETCH(QString, expected);
+
+    QCOMPARE(searchKeyOf(letter, matchCase, matchYK), expected);
+    // Inside a longer text too, whose letters around it stay as they are.
+    const QString beh(16, QChar(0x0628));
+    QCOMPARE(searchKeyOf(QStringLiteral("A") + beh + letter + beh, matchCase, matchYK),
+             (matchCase ? QStringLiteral("A") : QStringLiteral("a")) + beh + expected + beh);
+}
+
+void SearchTest::keyOfText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("matchYK");
+    QTest::addColumn<QString>("expected");
+
+    // Diacritics, tatweel, zero-width non-joiner, directional marks, digits,
+    // space and line feed.
+    const QString marks = QStringLiteral("\u064B\u064C\u064D\u064E\u064F\u0650\u0651\u0652\u0640\u200C\u200E\u200F"
+                                         "\u06F1\u0662 3\n");
+    for (bool matchCase : {false, true}) {
+        for (bool matchYK : {false, true}) {
+            QTest::addRow("Latin case=%d yk=%d", matchCase, matchYK)
+                << QStringLiteral("KiVo Editor") << matchCase << matchYK
+                << (matchCase ? QStringLiteral("KiVo Editor") : QStringLiteral("kivo editor"));
+            QTest::addRow("marks case=%d yk=%d", matchCase, matchYK) << marks << matchCase << matchYK << marks;
+        }
+    }
+    QTest::newRow("capital I with dot keeps the length")
+        << QStringLiteral("\u0130A") << false << false << QString(QChar(0x0130).toLower()) + QStringLiteral("a");
+    QTest::newRow("supplementary capital folds")
+        << QStringLiteral("x\U00010400A") << false << false << QStringLiteral("x\U00010428a");
+    QTest::newRow("supplementary capital with Match Case")
+        << QStringLiteral("\U00010400") << true << false << QStringLiteral("\U00010400");
+    QTest::newRow("lone high surrogate") << QString(QChar(0xD801)) + QStringLiteral("A") << false << false
+                                         << QString(QChar(0xD801)) + QStringLiteral("a");
+    QTest::newRow("lone low surrogate") << QStringLiteral("A") + QString(QChar(0xDC00)) << false << false
+                                        << QStringLiteral("a") + QString(QChar(0xDC00));
+    QTest::newRow("empty") << QString() << false << false << QString();
+}
+
+void SearchTest::keyOfText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, matchYK);
+    QFETCH(QString, expected);
+
+    const QString key = searchKeyOf(text, matchCase, matchYK);
+    QVERIFY2(key == expected, qPrintable(firstDifference(key, expected)));
+}
+
+void SearchTest::keyLowersEveryCodePointOnItsOwn()
+{
+    QString text;
+    QString lowered;
+    for (uint c = 0; c <= QChar::LastValidCodePoint; ++c) {
+        if (QChar::isSurrogate(c))
+            continue;
+        const uint lower = QChar::toLower(c);
+        if (QChar::requiresSurrogates(c)) {
+            text += QChar(QChar::highSurrogate(c));
+            text += QChar(QChar::lowSurrogate(c));
+            lowered += QChar(QChar::highSurrogate(lower));
+            lowered += QChar(QChar::lowSurrogate(lower));
+        } else {
+            text += QChar(c);
+            lowered += QChar(lower);
+        }
+    }
+    QString loweredAndFolded = lowered;
+    for (QChar &c : loweredAndFolded)
+        c = foldedVariant(c);
+
+    const QString caseFolded = searchKeyOf(text, false, true);
+    QVERIFY2(caseFolded == lowered, qPrintable(firstDifference(caseFolded, lowered)));
+    const QString bothFolded = searchKeyOf(text, false, false);
+    QVERIFY2(bothFolded == loweredAndFolded, qPrintable(firstDifference(bothFolded, loweredAndFolded)));
+    QString variantsFolded = text;
+    for (QChar &c : variantsFolded)
+        c = foldedVariant(c);
+    const QString onlyVariants = searchKeyOf(text, true, false);
+    QVERIFY2(onlyVariants == variantsFolded, qPrintable(firstDifference(onlyVariants, variantsFolded)));
+    QCOMPARE(searchKeyOf(text, true, true), text);
+}
+
+// Random documents, selections, texts and options, each Find and Replace step
+// compared with the model; edits and option changes in between check that the
+// cached key of the document never goes out of date.
+void SearchTest::findAndReplaceFollowTheirRules()
+{
+    const unsigned seed = 20240611;
+    std::mt19937 random(seed);
+    auto chance = [&random](int percent) { return std::uniform_int_distribution<int>(0, 99)(random) < percent; };
+    auto below = [&random](int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(random); };
+
+    QString symbols = QStringLiteral("aAbB \n\u2028\u00A0\u0130");
+    for (const VariantRow &row : variantRows)
+        symbols += QChar(row.from);
+    for (ushort letter : foldedLetters)
+        symbols += QChar(letter);
+
+    MessageBoxCloser closer;
+    SearchModel model;
+    bool staleDuringEdit = false;
+    bool keyCurrentDuringEdit = false;
+    connect(ui->textEdit, &QTextEdit::textChanged, this, [&] {
+        staleDuringEdit = MainWindowProbe::searchTextStale(*window);
+        keyCurrentDuringEdit = MainWindowProbe::searchText(*window) == model.key(ui->textEdit->toPlainText());
+    });
+
+    const int episodes = 250;
+    const int stepsPerEpisode = 16;
+    for (int episode = 0; episode < episodes; ++episode) {
+        // A few symbols per document, so that occurrences are common.
+        QString alphabet;
+        for (int i = 0; i < 5; ++i)
+            alphabet += symbols.at(below(symbols.size()));
+        auto randomText = [&](int maxLength) {
+            QString text;
+            for (int n = below(maxLength + 1); n > 0; --n)
+                text += alphabet.at(below(alphabet.size()));
+            return text;
+        };
+
+        const QString document = randomText(24);
+        ui->textEdit->setPlainText(document);
+        model.text = asPlainText(document);
+        model.anchor = model.position = 0;
+        model.matchCase = chance(50);
+        model.matchYK = chance(50);
+        MainWindowProbe::setMatchOptions(*window, model.matchCase, model.matchYK);
+        bool cacheCurrent = false;
+
+        QString findText;
+        QString replacement;
+        for (int step = 0; step < stepsPerEpisode; ++step) {
+            if (step == 0 || chance(30)) {
+                if (chance(60) && !document.isEmpty()) {
+                    const int from = below(document.size());
+                    findText = document.mid(from, 1 + below(3));
+                } else {
+                    findText = randomText(3);
+                }
+                replacement = chance(20) ? findText + randomText(1) : randomText(3);
+                ui->plainFind->setPlainText(findText);
+                ui->plainReplace->setPlainText(replacement);
+            }
+            if (chance(30)) {
+                model.anchor = below(model.text.size() + 1);
+                model.position = chance(30) ? model.anchor : below(model.text.size() + 1);
+                setSelection(model.anchor, model.position);
+            }
+            if (chance(5)) {
+                model.matchCase = chance(50);
+                model.matchYK = chance(50);
+                MainWindowProbe::setMatchOptions(*window, model.matchCase, model.matchYK);
+                cacheCurrent = false;
+            }
+            if (chance(8)) {
+                const int at = below(model.text.size() + 1);
+                const QString typed(alphabet.at(below(alphabet.size())));
+                QTextCursor cursor(ui->textEdit->document());
+                cursor.setPosition(at);
+                cursor.insertText(typed);
+                ui->textEdit->setTextCursor(cursor);
+                model.text.insert(at, asPlainText(typed));
+                model.anchor = model.position = at + 1;
+                cacheCurrent = false;
+            }
+
+            const bool replace = chance(60);
+            const bool forward = chance(50);
+            const QString context =
+                QStringLiteral("seed %1, episode %2, step %3: %4 %5 in \"%6\" with selection %7-%8, find \"%9\", "
+                               "replace \"%10\", matchCase %11, matchYK %12")
+                    .arg(seed)
+                    .arg(episode)
+                    .arg(step)
+                    .arg(replace ? QStringLiteral("Replace") : QStringLiteral("Find"),
+                         forward ? QStringLiteral("forward") : QStringLiteral("backward"),
+                         visible(ui->textEdit->toPlainText()))
+                    .arg(model.anchor)
+                    .arg(model.position)
+                    .arg(visible(asPlainText(findText)), visible(asPlainText(replacement)))
+                    .arg(model.matchCase)
+                    .arg(model.matchYK);
+
+            const QString before = model.text;
+            const int messagesBefore = closer.count;
+            bool expectMessage;
+            if (replace) {
+                expectMessage = model.replace(asPlainText(findText), asPlainText(replacement), forward);
+                staleDuringEdit = true;
+                keyCurrentDuringEdit = false;
+                MainWindowProbe::replaceMatch(*window, forward);
+            } else {
+                expectMessage = model.find(asPlainText(findText), forward);
+                MainWindowProbe::findMatch(*window, forward);
+            }
+
+            const QTextCursor cursor = ui->textEdit->textCursor();
+            QVERIFY2(ui->textEdit->toPlainText() == model.text, qPrintable(context));
+            QVERIFY2(cursor.anchor() == model.anchor && cursor.position() == model.position,
+                     qPrintable(context + QStringLiteral(": selection %1-%2, expected %3-%4")
+                                              .arg(cursor.anchor())
+                                              .arg(cursor.position())
+                                              .arg(model.anchor)
+                                              .arg(model.position)));
+            QVERIFY2(closer.count - messagesBefore == (expectMessage ? 1 : 0), qPrintable(context));
+            if (model.text != before && cacheCurrent) {
+                QVERIFY2(!staleDuringEdit, qPrintable(context + QStringLiteral(": the replacement marked the key stale")));
+                QVERIFY2(keyCurrentDuringEdit, qPrintable(context + QStringLiteral(": the patched key is wrong")));
+            }
+            if (!findText.isEmpty()) {
+                QVERIFY2(!MainWindowProbe::searchTextStale(*window), qPrintable(context));
+                cacheCurrent = true;
+            }
+            if (!MainWindowProbe::searchTextStale(*window)) {
+                QVERIFY2(MainWindowProbe::searchText(*window) == model.key(model.text),
+                         qPrintable(context + QStringLiteral(": cached key \"%1\"")
+                                              .arg(visible(MainWindowProbe::searchText(*window)))));
+            }
+        }
+    }
+    QVERIFY(closer.count > 0);
+    QCOMPARE(closer.title, QStringLiteral("Kivo"));
+    QCOMPARE(closer.text, finishedSearching);
+}
+
+void SearchTest::stepsThroughDocument_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("findText");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("clicks"); // n: Find down, p: Find up, r: Replace down, R: Replace up
+    QTest::addColumn<QVector<int>>("selections");
+    QTest::addColumn<QString>("finalDocument");
+    QTest::addColumn<int>("messages");
+
+    QTest::newRow("wraps around between 0 and 10")
+        << "ab--------ab" << "ab" << "" << 5 << 5 << "nnp" << QVector<int>{10, 12, 0, 2, 10, 12} << "ab--------ab" << 0;
+    QTest::newRow("four equal letters overlap")
+        << "aaaa" << "aa" << "" << 0 << 0 << "nnnn" << QVector<int>{0, 2, 1, 3, 2, 4, 0, 2} << "aaaa" << 0;
+    QTest::newRow("inserted text is reached only after wrapping")
+        << "ab ab" << "ab" << "abab" << 0 << 0 << "rrr" << QVector<int>{0, 2, 5, 7, 0, 2} << "abab abab" << 0;
+    QTest::newRow("Replace up with nothing deletes and goes back")
+        << "ab-ab-ab" << "ab" << "" << 6 << 8 << "RR" << QVector<int>{3, 5, 0, 2} << "ab--" << 0;
+    QTest::newRow("Kaf replaces Keheh, then nothing is left")
+        << "\u06A9" << "\u0643" << "x" << 0 << 1 << "r" << QVector<int>{1, 1} << "x" << 1;
+}
+
+// Through the panel's buttons, from a document that was loaded unmodified.
+void SearchTest::stepsThroughDocument()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, findText);
+    QFETCH(QString, replacement);
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QFETCH(QString, clicks);
+    QFETCH(QVector<int>, selections);
+    QFETCH(QString, finalDocument);
+    QFETCH(int, messages);
+
+    loadDocument(document);
+    if (QTest::currentTestFailed())
+        return;
+    ui->plainFind->setPlainText(findText);
+    ui->plainReplace->setPlainText(replacement);
+    setSelection(anchor, position);
+    MessageBoxCloser closer;
+
+    for (int i = 0; i < clicks.size(); ++i) {
+        const char click = clicks.at(i).toLatin1();
+        QPushButton *button = click == 'n' ? ui->pushNext
+                              : click == 'p' ? ui->pushPrev
+                              : click == 'r' ? ui->pushReplace
+                                             : ui->pushReplacePrev;
+        button->click();
+        const QTextCursor cursor = ui->textEdit->textCursor();
+        QCOMPARE(QVector<int>({cursor.anchor(), cursor.position()}), selections.mid(2 * i, 2));
+    }
+    QCOMPARE(ui->textEdit->toPlainText(), finalDocument);
+    QCOMPARE(closer.count, messages);
+    QCOMPARE(MainWindowProbe::modified(*window), finalDocument != document);
+    QCOMPARE(window->windowTitle().startsWith(QLatin1Char('*')), finalDocument != document);
+}
+
+void SearchTest::notFoundMessage()
+{
+    ui->textEdit->setPlainText(QStringLiteral("abc"));
+    ui->plainFind->setPlainText(QStringLiteral("x"));
+    setSelection(1, 2);
+    MessageBoxCloser closer;
+
+    ui->pushNext->click();
+    QCOMPARE(closer.count, 1);
+    QCOMPARE(closer.title, QStringLiteral("Kivo"));
+    QCOMPARE(closer.text, finishedSearching);
+    QCOMPARE(closer.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(closer.icon, QMessageBox::Information);
+    QCOMPARE(ui->textEdit->textCursor().anchor(), 1);
+    QCOMPARE(ui->textEdit->textCursor().position(), 2);
+    QVERIFY(!MainWindowProbe::searchTextStale(*window));
+}
+
+void SearchTest::panelSeedsFindBox_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("previousFind");
+    QTest::addColumn<QString>("expectedFind");
+    QTest::addColumn<int>("lines");
+
+    QTest::newRow("one word") << "alpha beta gamma" << 10 << 6 << "old" << "beta" << 1;
+    QTest::newRow("two paragraphs") << "one\ntwo\nthree" << 0 << 7 << "" << "one\ntwo" << 2;
+    QTest::newRow("nothing selected keeps the find text") << "alpha" << 2 << 2 << "old" << "old" << 1;
+    QTest::newRow("nothing selected, empty find box") << "alpha" << 2 << 2 << "" << "" << 1;
+}
+
+void SearchTest::panelSeedsFindBox()
+{
+    QFETCH(QString, document);
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QFETCH(QString, previousFind);
+    QFETCH(QString, expectedFind);
+    QFETCH(int, lines);
+
+    window->show();
+    ui->dockWidget_2->hide();
+    ui->textEdit->setPlainText(document);
+    ui->plainFind->setPlainText(previousFind);
+    setSelection(anchor, position);
+
+    ui->actionFind->trigger();
+    QVERIFY(ui->dockWidget_2->isVisible());
+    QCOMPARE(ui->plainFind->toPlainText(), expectedFind);
+    QCOMPARE(ui->plainFind->document()->blockCount(), lines);
+    const QTextCursor findCursor = ui->plainFind->textCursor();
+    QCOMPARE(findCursor.selectionStart(), 0);
+    QCOMPARE(findCursor.selectionEnd(), expectedFind.size());
+    QCOMPARE(ui->plainFind->window()->focusWidget(), ui->plainFind);
+    const bool enabled = !expectedFind.isEmpty();
+    for (QPushButton *button : {ui->pushNext, ui->pushPrev, ui->pushReplace, ui->pushReplacePrev})
+        QCOMPARE(button->isEnabled(), enabled);
+    QVERIFY(ui->pushMatch->isVisible());
+    QVERIFY(ui->pushMatch->isEnabled());
+    QVERIFY(!ui->pushFindAll->isVisible());
+    QVERIFY(!ui->pushReplaceAll->isVisible());
+}
+
+void SearchTest::buttonsFollowFindBox_data()
+{
+    QTest::addColumn<QString>("findText");
+    QTest::addColumn<bool>("enabled");
+
+    QTest::newRow("cleared") << "" << false;
+    QTest::newRow("only a line break") << "\n" << true;
+    QTest::newRow("a word") << "kivo" << true;
+}
+
+void SearchTest::buttonsFollowFindBox()
+{
+    QFETCH(QString, findText);
+    QFETCH(bool, enabled);
+
+    const QList<QPushButton *> buttons = {ui->pushNext, ui->pushPrev, ui->pushReplace, ui->pushReplacePrev};
+    for (QPushButton *button : buttons)
+        QVERIFY(!button->isEnabled());
+    ui->plainFind->setPlainText(QStringLiteral("x"));
+    ui->plainFind->setPlainText(findText);
+    for (QPushButton *button : buttons)
+        QCOMPARE(button->isEnabled(), enabled);
+    QVERIFY(ui->pushMatch->isEnabled());
+}
+
+void SearchTest::matchDialog_data()
+{
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("matchYK");
+    QTest::addColumn<bool>("clickCase");
+    QTest::addColumn<bool>("clickYK");
+    QTest::addColumn<QString>("closeWith");
+    QTest::addColumn<bool>("expectedCase");
+    QTest::addColumn<bool>("expectedYK");
+    QTest::addColumn<bool>("expectedStale");
+
+    QTest::newRow("OK without changes") << false << false << false << false << "ok" << false << false << false;
+    QTest::newRow("OK ticks Match Case") << false << false << true << false << "ok" << true << false << true;
+    QTest::newRow("OK clears Match Alef Hamza YehKeh")
+        << false << true << false << true << "ok" << false << false << true;
+    QTest::newRow("OK toggles both") << true << true << true << true << "ok" << false << false << true;
+    QTest::newRow("Cancel") << false << false << true << true << "cancel" << false << false << false;
+    QTest::newRow("Escape") << true << false << true << false << "escape" << true << false << false;
+}
+
+void SearchTest::matchDialog()
+{
+    QFETCH(bool, matchCase);
+    QFETCH(bool, matchYK);
+    QFETCH(bool, clickCase);
+    QFETCH(bool, clickYK);
+    QFETCH(QString, closeWith);
+    QFETCH(bool, expectedCase);
+    QFETCH(bool, expectedYK);
+    QFETCH(bool, expectedStale);
+
+    ui->textEdit->setPlainText(QStringLiteral("a"));
+    ui->plainFind->setPlainText(QStringLiteral("a"));
+    MainWindowProbe::setMatchOptions(*window, matchCase, matchYK);
+    MainWindowProbe::findMatch(*window, true);
+    QVERIFY(!MainWindowProbe::searchTextStale(*window));
+
+    // Observed while the dialog runs, checked once it has closed: a failed
+    // check inside would leave the dialog open.
+    struct Observed
+    {
+        bool isMatchDialog = false;
+        QString title;
+        Qt::WindowType type = Qt::Widget;
+        bool modal = false;
+        Qt::WindowModality modality = Qt::NonModal;
+        bool hasParent = true;
+        bool caseShown = false;
+        bool ykShown = false;
+    } seen;
+    QPointer<QWidget> dialog;
+    bool answered = false;
+    whenModal([&](QWidget *modal) {
+        dialog = modal;
+        seen = {qobject_cast<qMatch *>(modal) != nullptr, modal->windowTitle(), modal->windowType(),
+                modal->isModal(), modal->windowModality(), modal->parent() != nullptr};
+        auto *chkCase = modal->findChild<QCheckBox *>(QStringLiteral("chkCase"));
+        auto *chkYK = modal->findChild<QCheckBox *>(QStringLiteral("chkYK"));
+        auto *buttonBox = modal->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        auto *asDialog = qobject_cast<QDialog *>(modal);
+        if (!chkCase || !chkYK || !buttonBox) {
+            if (asDialog)
+                asDialog->reject();
+            return;
+        }
+        seen.caseShown = chkCase->isChecked();
+        seen.ykShown = chkYK->isChecked();
+        if (clickCase)
+            chkCase->click();
+        if (clickYK)
+            chkYK->click();
+        answered = true;
+        if (closeWith == QLatin1String("ok"))
+            buttonBox->button(QDialogButtonBox::Ok)->click();
+        else if (closeWith == QLatin1String("cancel"))
+            buttonBox->button(QDialogButtonBox::Cancel)->click();
+        else
+            QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    ui->pushMatch->click();
+
+    QVERIFY(answered);
+    QVERIFY(seen.isMatchDialog);
+    QCOMPARE(seen.title, QStringLiteral("Match"));
+    QCOMPARE(seen.type, Qt::Tool);
+    QVERIFY(seen.modal);
+    QCOMPARE(seen.modality, Qt::ApplicationModal);
+    QVERIFY(!seen.hasParent);
+    QCOMPARE(seen.caseShown, matchCase);
+    QCOMPARE(seen.ykShown, matchYK);
+    QVERIFY2(!dialog, "the dialog outlives its use");
+    QCOMPARE(MainWindowProbe::matchCase(*window), expectedCase);
+    QCOMPARE(MainWindowProbe::matchYK(*window), expectedYK);
+    QCOMPARE(MainWindowProbe::searchTextStale(*window), expectedStale);
+}
 
 KIVO_TEST_MAIN(SearchTest)
 #include "tst_search.moc"
