@@ -57,6 +57,30 @@ inline void whenModal(std::function<void(QWidget *)> answer, int timeoutMs = 500
     timer->start(10);
 }
 
+// A fresh main window and a scratch folder for each test function: call
+// createWindow() from init() and destroyWindow() from cleanup().
+struct WindowFixture
+{
+    QTemporaryDir *dir = nullptr;
+    MainWindow *window = nullptr;
+    Ui_MainWindow *ui = nullptr;
+
+    void createWindow()
+    {
+        dir = new QTemporaryDir;
+        window = new MainWindow;
+        ui = MainWindowProbe::ui(*window);
+    }
+    void destroyWindow()
+    {
+        delete window;
+        delete dir;
+        window = nullptr;
+        dir = nullptr;
+        ui = nullptr;
+    }
+};
+
 inline bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);

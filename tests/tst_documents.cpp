@@ -89,7 +89,7 @@ const QStringList fileFilters{QStringLiteral("Text (*.txt)"), QStringLiteral("Al
 
 } // namespace
 
-class DocumentsTest : public QObject
+class DocumentsTest : public QObject, private WindowFixture
 {
     Q_OBJECT
 
@@ -106,24 +106,16 @@ private slots:
 
 private:
     void typeKeys(const QString &keys);
-
-    QTemporaryDir *dir = nullptr;
-    MainWindow *window = nullptr;
-    Ui_MainWindow *ui = nullptr;
 };
 
 void DocumentsTest::init()
 {
-    dir = new QTemporaryDir;
-    window = new MainWindow;
-    ui = MainWindowProbe::ui(*window);
+    createWindow();
 }
 
 void DocumentsTest::cleanup()
 {
-    delete window;
-    delete dir;
-    window = nullptr;
+    destroyWindow();
 }
 
 // Types at the end of the text; '\b' is Backspace.

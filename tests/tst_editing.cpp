@@ -30,7 +30,7 @@ struct ActionStates
 
 Q_DECLARE_METATYPE(ActionStates)
 
-class EditingTest : public QObject
+class EditingTest : public QObject, private WindowFixture
 {
     Q_OBJECT
 
@@ -64,25 +64,17 @@ private:
     void showWithFocusIn(QWidget *widget);
     void apply(const QString &step);
     ActionStates states() const;
-
-    QTemporaryDir *dir = nullptr;
-    MainWindow *window = nullptr;
-    Ui_MainWindow *ui = nullptr;
 };
 
 void EditingTest::init()
 {
     QApplication::clipboard()->clear();
-    dir = new QTemporaryDir;
-    window = new MainWindow;
-    ui = MainWindowProbe::ui(*window);
+    createWindow();
 }
 
 void EditingTest::cleanup()
 {
-    delete window;
-    delete dir;
-    window = nullptr;
+    destroyWindow();
 }
 
 void EditingTest::load(const QByteArray &bytes)

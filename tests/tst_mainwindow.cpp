@@ -44,7 +44,7 @@ struct MessageBoxAnswer
 
 } // namespace
 
-class MainWindowTest : public QObject
+class MainWindowTest : public QObject, private WindowFixture
 {
     Q_OBJECT
 
@@ -70,25 +70,17 @@ private slots:
     void saveFailureWarnsAndKeepsMark();
     void aboutBoxes();
 
-private:
-    QTemporaryDir *dir = nullptr;
-    MainWindow *window = nullptr;
-    Ui_MainWindow *ui = nullptr;
 };
 
 void MainWindowTest::init()
 {
     QSettings(QStringLiteral("Benthicore"), QStringLiteral("Kivo")).clear();
-    dir = new QTemporaryDir;
-    window = new MainWindow;
-    ui = MainWindowProbe::ui(*window);
+    createWindow();
 }
 
 void MainWindowTest::cleanup()
 {
-    delete window;
-    delete dir;
-    window = nullptr;
+    destroyWindow();
 }
 
 void MainWindowTest::actions_data()

@@ -180,7 +180,7 @@ const QString finishedSearching = QStringLiteral("Kivo has finished searching th
 
 } // namespace
 
-class SearchTest : public QObject
+class SearchTest : public QObject, private WindowFixture
 {
     Q_OBJECT
 
@@ -209,25 +209,16 @@ private slots:
 private:
     void setSelection(int anchor, int position);
     void loadDocument(const QString &text);
-
-    QTemporaryDir *dir = nullptr;
-    MainWindow *window = nullptr;
-    Ui_MainWindow *ui = nullptr;
 };
 
 void SearchTest::init()
 {
-    dir = new QTemporaryDir;
-    window = new MainWindow;
-    ui = MainWindowProbe::ui(*window);
+    createWindow();
 }
 
 void SearchTest::cleanup()
 {
-    delete window;
-    delete dir;
-    window = nullptr;
-    ui = nullptr;
+    destroyWindow();
 }
 
 void SearchTest::setSelection(int anchor, int position)
