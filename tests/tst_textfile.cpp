@@ -77,7 +77,7 @@ private slots:
     void encode();
     void encodeWritesLongLinesInChunks();
     void encodeStopsAtFailingWrite();
-    void readRefusesWhatIsNotARegularFile();
+    void readRefusesWhatCannotBeText();
     void saveReplacesExistingFile();
     void saveFailureKeepsOriginal_data();
     void saveFailureKeepsOriginal();
@@ -103,10 +103,33 @@ void TextFileTest::decode_data()
     QTest::newRow("utf-32 be") << QByteArray("\0\0\xFE\xFF\0\0\0a", 8) << QStringLiteral("a");
     QTest::newRow("utf-32 supplementary") << QByteArray("\xFF\xFE\0\0\x00\xF6\x01\0", 8)
                                           << QString::fromUtf8("\U0001F600");
+    QTest::newRow("utf-16 unpaired high surrogate") << QByteArray("\xFF\xFE" "a\0\x00\xD8" "b\0", 8)
+                                                    << QStringLiteral("a\uFFFDb");
+    QTest::newRow("utf-16 unpaired low surrogate") << QByteArray("\xFE\xFF\xDC\x00\0a", 6)
+                                                   << QStringLiteral("\uFFFDa");
+    QTest::newRow("utf-16 high surrogate at end") << QByteArray("\xFF\xFE" "a\0\x3D\xD8", 6)
+                                                  << QStringLiteral("a\uFFFD");
+    QTest::newRow("utf-32 above U+10FFFF") << QByteArray("\xFF\xFE\0\0" "\0\0\x11\0" "a\0\0\0", 12)
+                                            << QStringLiteral("\uFFFDa");
+    QTest::newRow("utf-32 surrogate") << QByteArray("\0\0\xFE\xFF" "\0\0\xD8\0" "\0\0\0a", 12)
+                                      << QStringLiteral("\uFFFDa");
+    QTest::newRow("utf-32 incomplete unit") << QByteArray("\xFF\xFE\0\0" "a\0\0\0" "b\0", 10)
+                                            << QStringLiteral("a\uFFFD");
+    // Invalid UTF-8 costs one U+FFFD for each byte of it, or one for an
+    // incomplete sequence at the very end; the text around it stays.
     QTest::newRow("invalid byte") << QByteArray("a\xFF" "b") << QStringLiteral("a\uFFFDb");
+    QTest::newRow("lone continuation bytes") << QByteArray("a\x80\xBF" "b") << QStringLiteral("a\uFFFD\uFFFDb");
     QTest::newRow("encoded surrogate") << QByteArray("a\xED\xA0\x80" "b") << QStringLiteral("a\uFFFD\uFFFD\uFFFDb");
     QTest::newRow("overlong slash") << QByteArray("a\xC0\xAF" "b") << QStringLiteral("a\uFFFD\uFFFDb");
+    QTest::newRow("overlong three bytes") << QByteArray("a\xE0\x80\xAF" "b") << QStringLiteral("a\uFFFD\uFFFD\uFFFDb");
+    QTest::newRow("overlong four bytes") << QByteArray("\xF0\x8F\xBF\xBF") << QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD");
+    QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80" "b") << QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFDb");
+    QTest::newRow("five-byte form") << QByteArray("\xF8\x88\x80\x80\x80") << QString(5, QChar::ReplacementCharacter);
+    QTest::newRow("truncated before text") << QByteArray("a\xF0\x9F\x98" "b") << QStringLiteral("a\uFFFD\uFFFD\uFFFDb");
     QTest::newRow("truncated at end") << QByteArray("a\xE2\x80") << QStringLiteral("a\uFFFD");
+    QTest::newRow("truncated four bytes at end") << QByteArray("\xF0\x9F\x98") << QStringLiteral("\uFFFD");
+    QTest::newRow("noncharacters") << QByteArray("\xEF\xB7\x90\xEF\xBF\xBE\xF4\x8F\xBF\xBF")
+                                   << QString::fromUcs4(U"\uFDD0\uFFFE\U0010FFFF");
     QTest::newRow("nul bytes") << QByteArray("a\0b", 3) << QString::fromUtf16(u"a\0b", 3);
     QTest::newRow("crlf") << QByteArray("a\r\nb\r\n") << QStringLiteral("a\nb\n");
     QTest::newRow("lone cr") << QByteArray("a\rb\r\nc\n\r") << QStringLiteral("a\nb\nc\n\n");
@@ -178,7 +201,7 @@ void TextFileTest::encodeStopsAtFailingWrite()
     QVERIFY(device.writes.size() < 5);
 }
 
-void TextFileTest::readRefusesWhatIsNotARegularFile()
+void TextFileTest::readRefusesWhatCannotBeText()
 {
     QTemporaryDir dir;
     const QString fifo = dir.filePath("fifo");
@@ -187,6 +210,11 @@ void TextFileTest::readRefusesWhatIsNotARegularFile()
     QVERIFY(!readTextFile(dir.filePath("missing.txt"), &text));
     QVERIFY(!readTextFile(dir.path(), &text));
     QVERIFY(!readTextFile(fifo, &text)); // must not block waiting for a writer
+    QVERIFY(!readTextFile(QStringLiteral("/dev/zero"), &text));
+    QFile huge(dir.filePath("huge.txt")); // sparse: takes no room on the disk
+    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(1000 * 1000 * 1000 + 1));
+    huge.close();
+    QVERIFY(!readTextFile(huge.fileName(), &text)); // more than a string can hold
     QCOMPARE(text, QStringLiteral("unchanged"));
 
     QVERIFY(writeBytes(dir.filePath("a.txt"), "x\r\ny"));

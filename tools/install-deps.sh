@@ -10,6 +10,7 @@ packages=(
     xvfb xauth xdotool
     libbenchmark-dev
     desktop-file-utils appstream dpkg-dev file binutils-mingw-w64-x86-64
+    clang libclang-rt-dev
 )
 
 missing=()

@@ -1,0 +1,81 @@
+// Any bytes, loaded and saved the way the editor does it: decoded, put into a
+// text document, written back. Checks that the text survives both ways.
+#include "document/textfile.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QTextDocument>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void check(bool holds, const char *what)
+{
+    if (!holds) {
+        std::fprintf(stderr, "violated: %s\n", what);
+        std::abort();
+    }
+}
+
+bool holdsUnpairedSurrogate(const QString &text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (text.at(i).isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+// The document keeps paragraph breaks as U+2029 and marks frames with U+FDD0
+// and U+FDD1: put into it, each of the three becomes a paragraph break.
+QString asParagraphs(QString text)
+{
+    for (QChar &c : text) {
+        if (c == QChar::ParagraphSeparator || c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1)
+            c = QLatin1Char('\n');
+    }
+    return text;
+}
+
+QByteArray written(const QTextDocument &document, const QByteArray &lineEnd)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    check(writeDocumentText(&buffer, document, lineEnd), "writing to memory failed");
+    return buffer.data();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication application(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size));
+    const QString text = decodeText(bytes);
+    check(!holdsUnpairedSurrogate(text), "decoding left an unpaired surrogate");
+    check(!text.contains(QLatin1Char('\r')), "decoding left a CR");
+
+    QTextDocument document;
+    document.setPlainText(text);
+    const QString paragraphs = asParagraphs(text);
+    const QByteArray saved = written(document, "\n");
+    check(saved == paragraphs.toUtf8(), "saving changed the text");
+
+    // A leading U+FEFF is written as it is and taken for a byte-order mark when
+    // the file is loaded again; nothing else may change.
+    const QString reloaded = decodeText(saved);
+    check(reloaded == (paragraphs.startsWith(QChar(QChar::ByteOrderMark)) ? paragraphs.mid(1) : paragraphs),
+          "the saved file loads as another text");
+    check(decodeText(written(document, "\r\n")) == reloaded, "CR LF line ends load as another text");
+    return 0;
+}

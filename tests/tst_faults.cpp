@@ -1,0 +1,384 @@
+#include "testsupport.h"
+
+#include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <memory>
+#include <optional>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum class Fault { FileTooLarge, FileSystemFull, ReadOnlyFile, ReadOnlyDirectory };
+
+// Lowers the file size limit for the lifetime of the object: writes past it
+// fail with EFBIG, as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limited = saved;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
+
+private:
+    rlimit saved;
+};
+
+// Set in the environment of a child that runs in a mount namespace of its own.
+const char privateMountsVariable[] = "KIVO_TEST_PRIVATE_MOUNTS";
+
+// A small file system mounted for the lifetime of the object.
+class SmallFileSystem
+{
+public:
+    explicit SmallFileSystem(const QString &folder) : folder(QFile::encodeName(folder))
+    {
+        mounted = mount("tmpfs", this->folder.constData(), "tmpfs", 0, "size=512k") == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (mounted)
+            umount(folder.constData());
+    }
+    bool mounted;
+
+private:
+    QByteArray folder;
+};
+
+// Closes every message box as soon as it shows, remembering what it said, so
+// that a box nobody expected fails the test instead of hanging it.
+class MessageBoxRecorder : public QObject
+{
+public:
+    QStringList titles;
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *box = qobject_cast<QMessageBox *>(object);
+        if (box && event->type() == QEvent::Show) {
+            titles << box->windowTitle();
+            texts << box->text();
+            QMetaObject::invokeMethod(box, "reject", Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+bool chmodPath(const QString &path, mode_t mode)
+{
+    return chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+QString currentTestName()
+{
+    const char *tag = QTest::currentDataTag();
+    return QString::fromLatin1(QTest::currentTestFunction()) + (tag ? QLatin1Char(':') + QLatin1String(tag) : QString());
+}
+
+// Runs the current test function and row again in the child process that
+// `command` starts with this program's name appended, and takes its result.
+void rerun(const QStringList &command, const QProcessEnvironment &environment)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setProcessEnvironment(environment);
+    child.start(command.first(), command.mid(1) << currentTestName());
+    QVERIFY2(child.waitForFinished(180000), "the child process did not finish");
+    const QByteArray output = child.readAll();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+    if (output.contains("\nSKIP "))
+        QSKIP(output.mid(output.indexOf("\nSKIP ") + 1).constData());
+}
+
+bool commandWorks(const QStringList &command)
+{
+    QProcess probe;
+    probe.start(command.first(), command.mid(1));
+    return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fault)
+
+class FaultsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void saveFaultKeepsTheFile_data();
+    void saveFaultKeepsTheFile();
+    void saveKeepsWhatTheFileIs_data();
+    void saveKeepsWhatTheFileIs();
+    void unreadableFileIsIgnored();
+
+private:
+    bool rerunAsOrdinaryUser();
+    QString reachableSuppressions(const QString &options);
+    bool rerunWithPrivateMounts();
+
+    std::unique_ptr<QTemporaryDir> copyForNobody;
+    MessageBoxRecorder messageBoxes;
+};
+
+void FaultsTest::init()
+{
+    messageBoxes.titles.clear();
+    messageBoxes.texts.clear();
+    qApp->installEventFilter(&messageBoxes);
+}
+
+void FaultsTest::cleanup()
+{
+    qApp->removeEventFilter(&messageBoxes);
+}
+
+// LeakSanitizer options with the suppressions file, if any, copied to where
+// the user nobody can read it.
+QString FaultsTest::reachableSuppressions(const QString &options)
+{
+    const QLatin1String key("suppressions=");
+    QStringList parts = options.split(QLatin1Char(':'));
+    for (QString &part : parts) {
+        if (!part.startsWith(key))
+            continue;
+        const QString copy = copyForNobody->filePath(QStringLiteral("lsan.supp"));
+        QFile::copy(part.mid(key.size()), copy);
+        chmodPath(copy, 0644);
+        part = key + copy;
+    }
+    return parts.join(QLatin1Char(':'));
+}
+
+// Root may write to any file, so permission faults show only for an ordinary
+// user: as root, the test runs again as the user nobody, from a copy of this
+// program in a folder that user can reach. True when the child ran it.
+bool FaultsTest::rerunAsOrdinaryUser()
+{
+    if (geteuid() != 0)
+        return false;
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    const QStringList asNobody{setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    if (setpriv.isEmpty() || !commandWorks(QStringList(asNobody) << QStringLiteral("true"))) {
+        QTest::qSkip("no way to run as an ordinary user (setpriv missing or not permitted)", __FILE__, __LINE__);
+        return true;
+    }
+    if (!copyForNobody) {
+        copyForNobody = std::make_unique<QTemporaryDir>();
+        chmodPath(copyForNobody->path(), 0755);
+        QDir(copyForNobody->path()).mkdir(QStringLiteral("tmp"));
+        chmodPath(copyForNobody->filePath(QStringLiteral("tmp")), 01777);
+        QFile::copy(QCoreApplication::applicationFilePath(), copyForNobody->filePath(QStringLiteral("test")));
+        chmodPath(copyForNobody->filePath(QStringLiteral("test")), 0755);
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), copyForNobody->filePath(QStringLiteral("tmp")));
+    environment.insert(QStringLiteral("LSAN_OPTIONS"), reachableSuppressions(environment.value(QStringLiteral("LSAN_OPTIONS"))));
+    rerun(QStringList(asNobody) << copyForNobody->filePath(QStringLiteral("test")), environment);
+    return true;
+}
+
+// Mounting a small file system needs a mount namespace of its own, which only
+// a new process can have. True when the child ran the test.
+bool FaultsTest::rerunWithPrivateMounts()
+{
+    if (qEnvironmentVariableIsSet(privateMountsVariable))
+        return false;
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    QStringList command{unshare, "--mount", "--propagation", "private"};
+    if (geteuid() != 0)
+        command.insert(1, QStringLiteral("--map-root-user"));
+    if (unshare.isEmpty() || !commandWorks(QStringList(command) << QStringLiteral("true"))) {
+        QTest::qSkip("no way to mount a file system here (unshare missing or not permitted)", __FILE__, __LINE__);
+        return true;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(privateMountsVariable), QStringLiteral("1"));
+    rerun(QStringList(command) << QCoreApplication::applicationFilePath(), environment);
+    return true;
+}
+
+void FaultsTest::saveFaultKeepsTheFile_data()
+{
+    QTest::addColumn<Fault>("fault");
+
+    QTest::newRow("file size limit reached") << Fault::FileTooLarge;
+    QTest::newRow("file system full") << Fault::FileSystemFull;
+    QTest::newRow("read-only file") << Fault::ReadOnlyFile;
+    QTest::newRow("read-only directory") << Fault::ReadOnlyDirectory;
+}
+
+// A save that fails leaves the file as it was and the edits in the editor,
+// marked unsaved, and says so; once the fault is gone, saving again works.
+void FaultsTest::saveFaultKeepsTheFile()
+{
+    QFETCH(Fault, fault);
+    if ((fault == Fault::ReadOnlyFile || fault == Fault::ReadOnlyDirectory) && rerunAsOrdinaryUser())
+        return;
+    if (fault == Fault::FileSystemFull && rerunWithPrivateMounts())
+        return;
+
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    std::optional<SmallFileSystem> fileSystem;
+    if (fault == Fault::FileSystemFull) {
+        fileSystem.emplace(folder);
+        QVERIFY(fileSystem->mounted);
+    }
+    const QString path = folder + QStringLiteral("/notes.txt");
+    const QString filler = folder + QStringLiteral("/filler");
+    const QByteArray original = QByteArray(5000, 'o') + "\n\xD9\x85\xD8\xAA\xD9\x86";
+    QVERIFY(writeBytes(path, original));
+
+    MainWindow window;
+    Ui_MainWindow *ui = MainWindowProbe::ui(window);
+    window.loadFile(path);
+    ui->textEdit->moveCursor(QTextCursor::End);
+    ui->textEdit->insertPlainText(QString::fromUtf8("\n\u06A9\u06CC\u0648 ").repeated(40000));
+    const QString title = window.windowTitle();
+
+    switch (fault) {
+    case Fault::FileSystemFull:
+        QVERIFY(writeBytes(filler, QByteArray(450 * 1024, 'f')));
+        break;
+    case Fault::ReadOnlyFile:
+        QVERIFY(chmodPath(path, 0444));
+        break;
+    case Fault::ReadOnlyDirectory:
+        QVERIFY(chmodPath(folder, 0555));
+        break;
+    case Fault::FileTooLarge:
+        break;
+    }
+    {
+        std::optional<FileSizeLimit> limit;
+        if (fault == Fault::FileTooLarge)
+            limit.emplace(100000);
+        ui->actionSave->trigger();
+    }
+    chmodPath(folder, 0755);
+    chmodPath(path, 0644);
+    QFile::remove(filler);
+
+    QCOMPARE(messageBoxes.titles, QStringList{"Save"});
+    QVERIFY2(messageBoxes.texts.first().contains(QStringLiteral("notes.txt")), qPrintable(messageBoxes.texts.first()));
+    QCOMPARE(readBytes(path), original);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"notes.txt"});
+    QVERIFY(MainWindowProbe::modified(window));
+    QCOMPARE(window.windowTitle(), title);
+
+    ui->actionSave->trigger();
+    QCOMPARE(messageBoxes.titles.size(), 1);
+    QVERIFY(!MainWindowProbe::modified(window));
+    QCOMPARE(readBytes(path), ui->textEdit->toPlainText().toUtf8());
+}
+
+void FaultsTest::saveKeepsWhatTheFileIs_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("mode"); // of the file before and after, or -1
+
+    QTest::newRow("opened through a symbolic link") << "link" << 0600;
+    QTest::newRow("readable by its group") << "" << 0640;
+    QTest::newRow("executable") << "" << 0755;
+    QTest::newRow("owned by another user") << "owner" << 0664;
+    QTest::newRow("deleted by another program") << "deleted" << -1;
+    QTest::newRow("replaced by another program") << "replaced" << -1;
+}
+
+// What a save must keep, or survive, of the file it replaces.
+void FaultsTest::saveKeepsWhatTheFileIs()
+{
+    QFETCH(QString, change);
+    QFETCH(int, mode);
+    if (change == QLatin1String("owner") && geteuid() != 0)
+        QSKIP("only root can give a file to another user");
+
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("real")));
+    const QString target = dir.filePath(QStringLiteral("real/notes.txt"));
+    const QString link = dir.filePath(QStringLiteral("notes.txt"));
+    QVERIFY(writeBytes(target, "old text"));
+    const QByteArray targetName = QFile::encodeName(target);
+    if (change == QLatin1String("link"))
+        QVERIFY(QFile::link(QStringLiteral("real/notes.txt"), link));
+    if (mode >= 0)
+        QVERIFY(chmodPath(target, mode_t(mode)));
+    if (change == QLatin1String("owner"))
+        QVERIFY(chown(targetName.constData(), 65534, 65534) == 0);
+
+    MainWindow window;
+    Ui_MainWindow *ui = MainWindowProbe::ui(window);
+    window.loadFile(change == QLatin1String("link") ? link : target);
+    ui->textEdit->moveCursor(QTextCursor::End);
+    ui->textEdit->insertPlainText(QString::fromUtf8(" \u0648 new"));
+    if (change == QLatin1String("deleted"))
+        QVERIFY(QFile::remove(target));
+    if (change == QLatin1String("replaced")) {
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("other")), "another program's text"));
+        QVERIFY(rename(QFile::encodeName(dir.filePath(QStringLiteral("other"))).constData(), targetName.constData()) == 0);
+    }
+    ui->actionSave->trigger();
+
+    QCOMPARE(messageBoxes.titles, QStringList());
+    QVERIFY(!MainWindowProbe::modified(window));
+    QCOMPARE(readBytes(target), QByteArray("old text \xD9\x88 new"));
+    struct stat saved;
+    QCOMPARE(stat(targetName.constData(), &saved), 0);
+    if (mode >= 0)
+        QCOMPARE(int(saved.st_mode & 07777), mode);
+    if (change == QLatin1String("owner")) {
+        QCOMPARE(saved.st_uid, uid_t(65534));
+        QCOMPARE(saved.st_gid, gid_t(65534));
+    }
+    if (change == QLatin1String("link")) {
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+    }
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden), QStringList{"notes.txt"});
+}
+
+// A file that cannot be read is not opened, and nothing is said.
+void FaultsTest::unreadableFileIsIgnored()
+{
+    if (rerunAsOrdinaryUser())
+        return;
+    QTemporaryDir dir;
+    const QString current = dir.filePath(QStringLiteral("current.txt"));
+    const QString unreadable = dir.filePath(QStringLiteral("secret.txt"));
+    QVERIFY(writeBytes(current, "current"));
+    QVERIFY(writeBytes(unreadable, "secret"));
+    QVERIFY(chmodPath(unreadable, 0200));
+
+    MainWindow window;
+    window.loadFile(current);
+    QTest::keyClick(MainWindowProbe::ui(window)->textEdit, Qt::Key_X);
+    const QString title = window.windowTitle();
+    window.loadFile(unreadable);
+    QCOMPARE(MainWindowProbe::currentFile(window), current);
+    QCOMPARE(MainWindowProbe::ui(window)->textEdit->toPlainText(), QStringLiteral("xcurrent"));
+    QCOMPARE(window.windowTitle(), title);
+    QVERIFY(MainWindowProbe::modified(window));
+    QCOMPARE(messageBoxes.titles, QStringList());
+}
+
+KIVO_TEST_MAIN(FaultsTest)
+#include "tst_faults.moc"

@@ -1,0 +1,334 @@
+#include "document/textfile.h"
+#include "testsupport.h"
+
+#include <QBuffer>
+#include <QRandomGenerator>
+#include <QTextEdit>
+
+namespace {
+
+// A generated file and the bytes that loading and saving it must give back.
+struct GeneratedFile
+{
+    QByteArray bytes;
+    QByteArray expected;
+};
+
+enum class Content { CorpusLines, EveryPlane, SpecialCharacters, Mixed, LongLine };
+
+// Characters that text handling tends to get wrong.
+const char32_t specialCharacters[] = {
+    0x00A0, 0x2028, 0x2029, 0x200C, 0x200F, 0x200E, 0x0000, 0xFDD0, 0xFDD1, 0xFFFE, 0xFFFF,
+    0xFEFF, 0x0009, 0x000B, 0x000C, 0x0085, 0xFFFC, 0xFFFD, 0x10FFFF, 0x1F600, 0x06CC, 0x0643,
+    '\r', '\n', 'a',
+};
+
+QStringList corpusLines()
+{
+    const QString sample = QStringLiteral(KIVO_CORPUS);
+    const QString shared = QDir::cleanPath(sample + QStringLiteral("/../../../../shared/corpus/mixed-fa-en.txt"));
+    for (const QString &path : {shared, sample}) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    return {};
+}
+
+// Builds files piece by piece and, beside each, what the editor must write back:
+// a byte-order mark is dropped; CR LF and a lone CR become the platform's line
+// end; U+2029 PARAGRAPH SEPARATOR and the noncharacters U+FDD0 and U+FDD1, which
+// the text document uses as its paragraph and frame marks, become paragraph
+// breaks and so line ends too. Every other character comes back as it was.
+class FileGenerator
+{
+public:
+    FileGenerator(quint32 seed, const QStringList &corpus) : random(seed), corpus(corpus) {}
+
+    GeneratedFile next(Content content)
+    {
+        text.clear();
+        expected.clear();
+        afterCr = false;
+        switch (content) {
+        case Content::CorpusLines:
+            addCorpusLines();
+            break;
+        case Content::EveryPlane:
+            for (int n = bounded(300); n > 0; --n)
+                addCharacter(anyCodePoint());
+            break;
+        case Content::SpecialCharacters:
+            for (int n = bounded(200); n > 0; --n)
+                addCharacter(specialCharacters[bounded(std::size(specialCharacters))]);
+            break;
+        case Content::Mixed:
+            addMixed();
+            break;
+        case Content::LongLine:
+            addLongLine();
+            break;
+        }
+        return encoded();
+    }
+
+private:
+    int bounded(int limit) { return int(random.bounded(quint32(limit))); }
+
+    char32_t anyCodePoint()
+    {
+        for (;;) {
+            const char32_t c = char32_t(bounded(17) << 16 | bounded(0x10000));
+            if (!QChar::isSurrogate(c))
+                return c;
+        }
+    }
+
+    char32_t specialCharacterWithinLine()
+    {
+        for (;;) {
+            const char32_t c = specialCharacters[bounded(std::size(specialCharacters))];
+            if (c != '\r' && c != '\n' && c != QChar::ParagraphSeparator && c != 0xFDD0 && c != 0xFDD1)
+                return c;
+        }
+    }
+
+    void addText(const QString &piece)
+    {
+        for (int i = 0; i < piece.size(); ++i) {
+            char32_t c = piece.at(i).unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < piece.size() && piece.at(i + 1).isLowSurrogate())
+                c = QChar::surrogateToUcs4(char16_t(c), piece.at(++i).unicode());
+            addCharacter(c);
+        }
+    }
+
+    static void append(QString &to, char32_t c)
+    {
+        if (QChar::requiresSurrogates(c)) {
+            to += QChar(QChar::highSurrogate(c));
+            to += QChar(QChar::lowSurrogate(c));
+        } else {
+            to += QChar(char16_t(c));
+        }
+    }
+
+    void addCharacter(char32_t c)
+    {
+        append(text, c);
+        if (c == '\n') {
+            if (!afterCr)
+                expected += lineEnd;
+        } else if (c == '\r' || c == QChar::ParagraphSeparator || c == 0xFDD0 || c == 0xFDD1) {
+            expected += lineEnd;
+        } else {
+            append(expected, c);
+        }
+        afterCr = c == '\r';
+    }
+
+    void addLineEnd()
+    {
+        static const char *const lineEnds[] = {"\n", "\n", "\n", "\r\n", "\r"};
+        for (const char *c = lineEnds[bounded(5)]; *c; ++c)
+            addCharacter(char32_t(*c));
+    }
+
+    void addCorpusLines()
+    {
+        for (int n = bounded(60); n > 0; --n) {
+            addText(corpus.at(bounded(corpus.size())));
+            if (n > 1 || bounded(2))
+                addLineEnd();
+        }
+    }
+
+    void addMixed()
+    {
+        for (int n = bounded(120); n > 0; --n) {
+            switch (bounded(4)) {
+            case 0:
+                addText(corpus.at(bounded(corpus.size())).left(bounded(40)));
+                break;
+            case 1:
+                addCharacter(anyCodePoint());
+                break;
+            case 2:
+                addCharacter(specialCharacters[bounded(std::size(specialCharacters))]);
+                break;
+            default:
+                addLineEnd();
+            }
+        }
+    }
+
+    void addLongLine()
+    {
+        while (text.size() < 1024 * 1024) {
+            addText(corpus.at(bounded(corpus.size())));
+            addCharacter(bounded(2) ? U' ' : specialCharacterWithinLine());
+        }
+    }
+
+    // The text as a UTF-8 file, with or without a byte-order mark, or with the
+    // mark of UTF-16 or UTF-32.
+    GeneratedFile encoded()
+    {
+        const QChar mark(QChar::ByteOrderMark);
+        const int choice = bounded(20);
+        if (choice < 14) {
+            // Without a mark of its own, a leading U+FEFF is taken for one.
+            if (text.startsWith(mark))
+                expected.remove(0, 1);
+            return {text.toUtf8(), expected.toUtf8()};
+        }
+        if (choice < 16)
+            return {(mark + text).toUtf8(), expected.toUtf8()};
+        // FF FE 00 00 is the mark of UTF-32 LE: in UTF-16 LE no file can start with U+0000.
+        const bool bigEndian = choice % 2 || text.startsWith(QChar(0));
+        if (choice < 18)
+            return {utf16(mark + text, bigEndian), expected.toUtf8()};
+        return {utf32(mark + text, bigEndian), expected.toUtf8()};
+    }
+
+    static QByteArray utf16(const QString &text, bool bigEndian)
+    {
+        QByteArray bytes;
+        for (QChar unit : text)
+            appendUnit(bytes, unit.unicode(), 2, bigEndian);
+        return bytes;
+    }
+
+    static QByteArray utf32(const QString &text, bool bigEndian)
+    {
+        QByteArray bytes;
+        for (uint c : text.toUcs4())
+            appendUnit(bytes, c, 4, bigEndian);
+        return bytes;
+    }
+
+    static void appendUnit(QByteArray &bytes, uint unit, int size, bool bigEndian)
+    {
+        for (int i = 0; i < size; ++i)
+            bytes += char(unit >> (8 * (bigEndian ? size - 1 - i : i)));
+    }
+
+    QRandomGenerator random;
+    const QStringList &corpus;
+    const QString lineEnd = QString::fromLatin1(nativeLineEnd());
+    QString text;
+    QString expected; // what saving must write, still as text
+    bool afterCr = false;
+};
+
+QString firstDifference(const QByteArray &actual, const QByteArray &expected)
+{
+    int at = 0;
+    while (at < actual.size() && at < expected.size() && actual.at(at) == expected.at(at))
+        ++at;
+    const int from = qMax(0, at - 8);
+    return QStringLiteral("sizes %1 and %2, first difference at byte %3: %4 instead of %5")
+        .arg(actual.size())
+        .arg(expected.size())
+        .arg(at)
+        .arg(QString::fromLatin1(actual.mid(from, 24).toHex(' ')),
+             QString::fromLatin1(expected.mid(from, 24).toHex(' ')));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Content)
+
+class RoundTripTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void throughTheDocument_data();
+    void throughTheDocument();
+    void throughTheMainWindow_data();
+    void throughTheMainWindow();
+
+private:
+    void addContents(int files, int longLines);
+
+    QStringList corpus;
+};
+
+void RoundTripTest::initTestCase()
+{
+    corpus = corpusLines();
+    QVERIFY(!corpus.isEmpty());
+}
+
+void RoundTripTest::addContents(int files, int longLines)
+{
+    QTest::addColumn<Content>("content");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("corpus lines") << Content::CorpusLines << files;
+    QTest::newRow("code points of every plane") << Content::EveryPlane << files;
+    QTest::newRow("special characters") << Content::SpecialCharacters << files;
+    QTest::newRow("all of them mixed") << Content::Mixed << files;
+    if (longLines > 0)
+        QTest::newRow("lines of 1 MB") << Content::LongLine << longLines;
+}
+
+void RoundTripTest::throughTheDocument_data()
+{
+    addContents(1000, 4);
+}
+
+// Decoded, put in the editor the way loading does and written the way saving
+// does: the file's bytes come back.
+void RoundTripTest::throughTheDocument()
+{
+    QFETCH(Content, content);
+    QFETCH(int, count);
+    FileGenerator generator(quint32(content) + 1, corpus);
+    QTextEdit edit;
+    for (int i = 0; i < count; ++i) {
+        const GeneratedFile file = generator.next(content);
+        edit.setPlainText(decodeText(file.bytes));
+        QBuffer written;
+        written.open(QIODevice::WriteOnly);
+        QVERIFY(writeDocumentText(&written, *edit.document(), nativeLineEnd()));
+        QVERIFY2(written.data() == file.expected,
+                 qPrintable(QStringLiteral("file %1: ").arg(i) + firstDifference(written.data(), file.expected)));
+    }
+}
+
+// Lines of 1 MB cost the editor's layout seconds each, and only the decoding and
+// writing that the other test covers can break them.
+void RoundTripTest::throughTheMainWindow_data()
+{
+    addContents(8, 0);
+}
+
+// The whole way: loaded, the layout mode applied as at start-up, saved with
+// the Save action over the file.
+void RoundTripTest::throughTheMainWindow()
+{
+    QFETCH(Content, content);
+    QFETCH(int, count);
+    FileGenerator generator(quint32(content) + 100, corpus);
+    QTemporaryDir dir;
+    MainWindow window;
+    Ui_MainWindow *ui = MainWindowProbe::ui(window);
+    for (int i = 0; i < count; ++i) {
+        const GeneratedFile file = generator.next(content);
+        const QString path = dir.filePath(QStringLiteral("%1.txt").arg(i));
+        QVERIFY(writeBytes(path, file.bytes));
+        window.loadFile(path);
+        QCOMPARE(MainWindowProbe::currentFile(window), path);
+        window.setLayoutMode(1 + i % 3);
+        ui->actionSave->trigger();
+        QVERIFY(!MainWindowProbe::modified(window));
+        const QByteArray saved = readBytes(path);
+        QVERIFY2(saved == file.expected, qPrintable(QStringLiteral("file %1: ").arg(i) + firstDifference(saved, file.expected)));
+    }
+}
+
+KIVO_TEST_MAIN(RoundTripTest)
+#include "tst_roundtrip.moc"
