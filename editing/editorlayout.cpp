@@ -395,7 +395,9 @@ QRectF EditorLayout::frameBoundingRect(QTextFrame *frame) const
 
 QRectF EditorLayout::blockBoundingRect(const QTextBlock &block) const
 {
-    if (!block.isValid() || block.document() != document())
+    // Until the editor has a page width (before it is first shown) nothing is
+    // laid out: a paragraph of a megabyte takes a second to lay out.
+    if (!block.isValid() || block.document() != document() || document()->pageSize().isNull())
         return QRectF();
     ensureIndex();
     ensureLaidOut(block);

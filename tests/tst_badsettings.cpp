@@ -167,13 +167,10 @@ void BadSettingsTest::windowArrangement()
         QVERIFY(window->width() > 0 && window->width() <= screen.width());
         QVERIFY(window->height() > 0 && window->height() <= screen.height());
     } else {
-        QEXPECT_FAIL("cut short", "the toolkit applies what it could read of a short geometry", Continue);
         QCOMPARE(window->size(), QSize(558, 232));
     }
     for (QToolBar *bar : {ui->mainToolBar, ui->editToolBar}) {
         QVERIFY(!bar->isHidden());
-        // Cut where a section of it ends, the state reads as one that holds no tool bars.
-        QEXPECT_FAIL("cut short", "the toolkit takes it out of every tool bar area, drawn over the menu bar", Continue);
         QCOMPARE(window->toolBarArea(bar), Qt::TopToolBarArea);
     }
     QVERIFY(ui->dockWidget_2->isFloating());

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Kivo with its tests and runs them: once in a
-# normal build, once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# normal build, once more under AddressSanitizer, UndefinedBehaviorSanitizer and
+# LeakSanitizer; then runs the fuzz targets for a minute each and checks the
+# install target and the package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -12,7 +14,13 @@ ctest --test-dir build --output-on-failure --parallel "$jobs"
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKIVO_SANITIZE=ON
 cmake --build build-sanitize --parallel "$jobs"
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+# Qt is built without frame pointers: only a full unwind records the library
+# frames that the suppressions of the toolkit's own leaks match.
+ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=16 \
+LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
+UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs"
+
+tools/fuzz.sh 60
 
 tools/check-packaging.sh
