@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringView>
-#include <QTextBlock>
 #include <QTextCodec>
 #include <QTextDocument>
 
@@ -204,37 +203,26 @@ QByteArray nativeLineEnd()
 #endif
 }
 
+// The document's raw text holds each paragraph break as U+2029 PARAGRAPH
+// SEPARATOR (the document makes any U+2029 it is given a paragraph break), and
+// every other character as it was put in. It is encoded a piece at a time.
 bool writeDocumentText(QIODevice *device, const QTextDocument &document, const QByteArray &lineEnd)
 {
-    constexpr int chunkUnits = 1 << 15;
-    constexpr int flushBytes = 1 << 16;
-    QByteArray buffer;
-    buffer.reserve(flushBytes + 4 * chunkUnits);
-
-    auto flush = [&]() {
-        const bool written = device->write(buffer) == buffer.size();
-        buffer.clear();
-        return written;
-    };
-
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (block != document.begin())
-            buffer += lineEnd;
-        const QString text = block.text();
-        int pos = 0;
-        while (pos < text.size()) {
-            int length = qMin(chunkUnits, text.size() - pos);
-            if (pos + length < text.size() && text.at(pos + length - 1).isHighSurrogate())
-                ++length;
-            buffer += QStringView(text).mid(pos, length).toUtf8();
-            pos += length;
-            if (buffer.size() >= flushBytes && !flush())
-                return false;
-        }
-        if (buffer.size() >= flushBytes && !flush())
+    constexpr int chunkUnits = 1 << 16;
+    const QByteArray paragraphSeparator = QStringLiteral("\u2029").toUtf8();
+    const QString text = document.toRawText();
+    int pos = 0;
+    while (pos < text.size()) {
+        int length = qMin(chunkUnits, text.size() - pos);
+        if (pos + length < text.size() && text.at(pos + length - 1).isHighSurrogate())
+            ++length;
+        QByteArray bytes = QStringView(text).mid(pos, length).toUtf8();
+        bytes.replace(paragraphSeparator, lineEnd);
+        if (device->write(bytes) != bytes.size())
             return false;
+        pos += length;
     }
-    return buffer.isEmpty() || flush();
+    return true;
 }
 
 bool saveDocument(const QString &path, const QTextDocument &document, QString *errorString)
