@@ -8,12 +8,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
+
+#include <csignal>
+#include <sys/resource.h>
 
 // Reaches into the main window the way the tests need to observe it.
 struct MainWindowProbe
@@ -80,6 +84,70 @@ struct WindowFixture
         ui = nullptr;
     }
 };
+
+// Stands for pressing Escape instead of clicking a button.
+constexpr int escapeKey = -1;
+
+// Answers the next message box with `button` (or Escape), remembering what it
+// said. `then` runs first, to queue the answer to a dialog that follows.
+struct MessageBoxAnswer
+{
+    QString title;
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+    bool seen = false;
+
+    void queue(int button, std::function<void()> then = {})
+    {
+        whenModal([this, button, then](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box)
+                return;
+            seen = true;
+            title = box->windowTitle();
+            text = box->text();
+            format = box->textFormat();
+            if (then)
+                then();
+            // Escape also closes a box that lacks the button, so that the test
+            // fails on its checks instead of hanging.
+            QAbstractButton *clicked = box->button(QMessageBox::StandardButton(button));
+            if (button == escapeKey || !clicked)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                clicked->click();
+        });
+    }
+};
+
+// Lowers the file size limit for the lifetime of the object: writes past it
+// fail with EFBIG, as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limited = saved;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
+
+private:
+    rlimit saved;
+};
+
+inline QStringList checkedLayoutActions(Ui_MainWindow *ui)
+{
+    QStringList names;
+    for (QAction *action : {ui->actionWord_Wrap, ui->actionLeft_To_Right, ui->actionRight_To_Left}) {
+        if (action->isChecked())
+            names << action->objectName();
+    }
+    return names;
+}
 
 inline bool writeBytes(const QString &path, const QByteArray &bytes)
 {

@@ -52,16 +52,6 @@ QByteArray halfOf(const QByteArray &bytes)
     return bytes.left(bytes.size() / 2);
 }
 
-QStringList checkedLayoutActions(Ui_MainWindow *ui)
-{
-    QStringList names;
-    for (QAction *action : {ui->actionWord_Wrap, ui->actionLeft_To_Right, ui->actionRight_To_Left}) {
-        if (action->isChecked())
-            names << action->objectName();
-    }
-    return names;
-}
-
 } // namespace
 
 class BadSettingsTest : public QObject

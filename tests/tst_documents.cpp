@@ -7,39 +7,6 @@
 
 namespace {
 
-// Stands for pressing Escape instead of clicking a button.
-constexpr int escapeKey = -1;
-
-// Answers the next message box with `button` (or Escape), remembering what it
-// said. `then` runs first, to queue the answer to a dialog that follows.
-struct MessageBoxAnswer
-{
-    QString title;
-    QString text;
-    bool seen = false;
-
-    void queue(int button, std::function<void()> then = {})
-    {
-        whenModal([this, button, then](QWidget *modal) {
-            auto *box = qobject_cast<QMessageBox *>(modal);
-            if (!box)
-                return;
-            seen = true;
-            title = box->windowTitle();
-            text = box->text();
-            if (then)
-                then();
-            // Escape also closes a box that lacks the button, so that the test
-            // fails on its checks instead of hanging.
-            QAbstractButton *clicked = box->button(QMessageBox::StandardButton(button));
-            if (button == escapeKey || !clicked)
-                QTest::keyClick(box, Qt::Key_Escape);
-            else
-                clicked->click();
-        });
-    }
-};
-
 // Answers the next file dialog by typing `typed` into its name box, relative to
 // `folder`, and accepting; cancels it when `typed` is empty.
 // Remembers how the dialog was set up when it appeared.

@@ -8,32 +8,12 @@
 #include <memory>
 #include <optional>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 enum class Fault { FileTooLarge, FileSystemFull, ReadOnlyFile, ReadOnlyDirectory };
-
-// Lowers the file size limit for the lifetime of the object: writes past it
-// fail with EFBIG, as on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit limited = saved;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
-
-private:
-    rlimit saved;
-};
 
 // Set in the environment of a child that runs in a mount namespace of its own.
 const char privateMountsVariable[] = "KIVO_TEST_PRIVATE_MOUNTS";

@@ -19,29 +19,6 @@ QStringList entries(const QWidget *container)
     return names;
 }
 
-// Clicks `button` in the next message box, remembering its title and text.
-struct MessageBoxAnswer
-{
-    QString title;
-    QString text;
-    Qt::TextFormat format = Qt::AutoText;
-    bool seen = false;
-
-    void queue(QMessageBox::StandardButton button)
-    {
-        whenModal([this, button](QWidget *modal) {
-            auto *box = qobject_cast<QMessageBox *>(modal);
-            if (!box)
-                return;
-            seen = true;
-            title = box->windowTitle();
-            text = box->text();
-            format = box->textFormat();
-            box->button(button)->click();
-        });
-    }
-};
-
 } // namespace
 
 class MainWindowTest : public QObject, private WindowFixture

@@ -32,16 +32,6 @@ QStringList storedKeys()
 
 const QStringList allKeys{"FullAddress", "Wrap", "font", "geometry", "windowState"};
 
-QStringList checkedLayoutActions(Ui_MainWindow *ui)
-{
-    QStringList names;
-    for (QAction *action : {ui->actionWord_Wrap, ui->actionLeft_To_Right, ui->actionRight_To_Left}) {
-        if (action->isChecked())
-            names << action->objectName();
-    }
-    return names;
-}
-
 QAction *layoutAction(Ui_MainWindow *ui, int mode)
 {
     return mode == 1 ? ui->actionWord_Wrap : mode == 2 ? ui->actionLeft_To_Right : ui->actionRight_To_Left;

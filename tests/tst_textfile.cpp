@@ -4,8 +4,6 @@
 #include <QBuffer>
 #include <QTextDocument>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -44,25 +42,6 @@ QByteArray encoded(const QString &text, const QByteArray &lineEnd = "\n")
         return "<failed>";
     return buffer.data();
 }
-
-// Lowers the file size limit for the lifetime of the object: writes past it
-// fail with EFBIG, as on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit limited = saved;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
-
-private:
-    rlimit saved;
-};
 
 } // namespace
 
