@@ -4,7 +4,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <csignal>
 #include <memory>
 #include <optional>
 #include <sys/mount.h>
