@@ -26,6 +26,13 @@ void openDocument(benchmark::State &state, qint64 bytes)
     labelWithSize(state, bytes);
 }
 
+// The action of the mode to switch to, wrapped and unwrapped right-to-left in turn.
+QAction *otherLayoutMode(ShownWindow &editor, bool &wrapped)
+{
+    wrapped = !wrapped;
+    return editor.action(wrapped ? "actionWord_Wrap" : "actionRight_To_Left");
+}
+
 // Switches between wrapped and unwrapped right-to-left lines on a document that
 // the editor has finished laying out, as after a user has read it for a while.
 // With the cursor in the middle the editor must lay out the first half anew to
@@ -40,8 +47,7 @@ void switchLayout(benchmark::State &state, qint64 bytes, bool cursorInTheMiddle)
     for (auto _ : state) {
         state.PauseTiming();
         editor.layOutCompletely();
-        QAction *mode = editor.action(wrapped ? "actionRight_To_Left" : "actionWord_Wrap");
-        wrapped = !wrapped;
+        QAction *mode = otherLayoutMode(editor, wrapped);
         state.ResumeTiming();
         if (!editor.untilPainted([&] { mode->trigger(); }))
             return reportUnpainted(state);
@@ -58,8 +64,7 @@ void undoLayoutSwitch(benchmark::State &state, qint64 bytes)
     for (auto _ : state) {
         state.PauseTiming();
         editor.layOutCompletely();
-        QAction *mode = editor.action(wrapped ? "actionRight_To_Left" : "actionWord_Wrap");
-        wrapped = !wrapped;
+        QAction *mode = otherLayoutMode(editor, wrapped);
         editor.untilPainted([&] { mode->trigger(); });
         editor.layOutCompletely();
         state.ResumeTiming();
