@@ -1,6 +1,7 @@
 #include "app/startup.h"
 #include "document/textfile.h"
 #include "testsupport.h"
+#include "textchecks.h"
 
 #include <QBuffer>
 #include <QRandomGenerator>
@@ -61,17 +62,6 @@ QByteArray randomBytes(int size, quint32 seed)
 QString documentText(const QTextDocument *document)
 {
     return document->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-}
-
-bool holdsUnpairedSurrogate(const QString &text)
-{
-    for (int i = 0; i < text.size(); ++i) {
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;
-        else if (text.at(i).isSurrogate())
-            return true;
-    }
-    return false;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Any bytes, loaded and saved the way the editor does it: decoded, put into a
 // text document, written back. Checks that the text survives both ways.
 #include "document/textfile.h"
+#include "../textchecks.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -17,17 +18,6 @@ void check(bool holds, const char *what)
         std::fprintf(stderr, "violated: %s\n", what);
         std::abort();
     }
-}
-
-bool holdsUnpairedSurrogate(const QString &text)
-{
-    for (int i = 0; i < text.size(); ++i) {
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;
-        else if (text.at(i).isSurrogate())
-            return true;
-    }
-    return false;
 }
 
 // The document keeps paragraph breaks as U+2029 and marks frames with U+FDD0
