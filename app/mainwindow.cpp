@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/settingsstore.h"
 #include "app/windowtitle.h"
 #include "editing/editorlayout.h"
 #include "ui_mainwindow.h"
@@ -86,7 +87,7 @@ void MainWindow::on_textEdit_textChanged()
 
 void MainWindow::writeSettings()
 {
-    QSettings settings(QStringLiteral("Benthicore"), QStringLiteral("Kivo"));
+    QSettings settings(settingsOrganisation(), settingsApplication());
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     settings.setValue(QStringLiteral("windowState"), saveState(0));
     settings.setValue(QStringLiteral("FullAddress"), ui->actionFull_Address->isChecked());

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/mainwindow.h"
+#include "app/settingsstore.h"
 
 #include <QApplication>
 #include <QDataStream>
@@ -82,7 +83,7 @@ void prepareMainWindow(MainWindow &window, const QStringList &arguments, QSettin
 
 void prepareMainWindow(MainWindow &window, const QStringList &arguments)
 {
-    QSettings settings(QStringLiteral("Benthicore"), QStringLiteral("Kivo"));
+    QSettings settings(settingsOrganisation(), settingsApplication());
     prepareMainWindow(window, arguments, settings);
 }
 
@@ -96,7 +97,7 @@ int runEditor(const QStringList &arguments)
 {
     MainWindow window;
     // Declared after the window so that it goes first when the run ends.
-    QSettings settings(QStringLiteral("Benthicore"), QStringLiteral("Kivo"));
+    QSettings settings(settingsOrganisation(), settingsApplication());
     startMainWindow(window, arguments, settings);
     return QApplication::exec();
 }
