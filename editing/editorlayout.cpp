@@ -233,21 +233,24 @@ bool EditorLayout::isIndexed(int blockNumber) const
     return blockNumber >= 0 && blockNumber < laidOutIn.size() && laidOutIn.size() == document()->blockCount();
 }
 
-void EditorLayout::ensureLaidOut(const QTextBlock &block) const
+// Returns the paragraph's number, which callers need next and which takes a
+// walk down the document's block tree to find.
+int EditorLayout::ensureLaidOut(const QTextBlock &block) const
 {
     const int number = block.blockNumber();
     if (!isIndexed(number)) {
         layOut(block);
-        return;
+        return number;
     }
     if (laidOutIn[number] == generation)
-        return;
+        return number;
     const qreal height = layOut(block);
     laidOutIn[number] = generation;
     if (height != index.height(number)) {
         index.setHeight(number, height);
         sizeMayHaveChanged();
     }
+    return number;
 }
 
 // Once a screenful is laid out, its line heights and character widths stand in
@@ -318,11 +321,12 @@ void EditorLayout::draw(QPainter *painter, const PaintContext &context)
     const qreal margin = doc->documentMargin();
 
     painter->setPen(context.palette.color(QPalette::Text));
-    const QTextBlock first = doc->findBlockByNumber(index.blockAt(clip.top() - margin));
+    const int firstNumber = index.blockAt(clip.top() - margin);
+    const QTextBlock first = doc->findBlockByNumber(firstNumber);
     QTextBlock block = first;
-    while (block.isValid() && isIndexed(block.blockNumber())) {
+    for (int number = firstNumber; block.isValid() && isIndexed(number); ++number) {
         ensureLaidOut(block);
-        const qreal top = blockTop(block.blockNumber());
+        const qreal top = blockTop(number);
         if (top > clip.bottom())
             break;
         QTextLayout *layout = block.layout();
@@ -400,8 +404,7 @@ QRectF EditorLayout::blockBoundingRect(const QTextBlock &block) const
     if (!block.isValid() || block.document() != document() || document()->pageSize().isNull())
         return QRectF();
     ensureIndex();
-    ensureLaidOut(block);
-    const int number = block.blockNumber();
+    const int number = ensureLaidOut(block);
     if (!isIndexed(number))
         return QRectF(0, blockTop(qMin(number, index.size())), documentSize().width(),
                       block.layout()->boundingRect().height());

@@ -68,7 +68,7 @@ private:
     qreal lineWidth() const;
     qreal layOut(const QTextBlock &block) const;
     bool isIndexed(int blockNumber) const;
-    void ensureLaidOut(const QTextBlock &block) const;
+    int ensureLaidOut(const QTextBlock &block) const;
     qreal blockTop(int blockNumber) const;
     QVector<QTextLayout::FormatRange> selectionsIn(const QTextBlock &block, const PaintContext &context) const;
     void sizeMayHaveChanged() const;
