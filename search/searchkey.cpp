@@ -102,6 +102,42 @@ void foldUnits(const ushort *in, ushort *out, int size, const KeyTable &table)
         out[i] = table[in[i]];
 }
 
+// The code units the vector path takes for possible variant letters: ranges from
+// `first` to `first + span`. Every letter of the variant table must lie in one.
+struct UnitRange
+{
+    ushort first;
+    ushort span;
+};
+
+constexpr UnitRange variantFilter[] = {
+    {0x0621, 5}, // Hamza to Yeh with Hamza above
+    {0x0629, 0}, // Teh Marbuta
+    {0x0643, 0}, // Kaf
+    {0x0649, 1}, // Alef Maksura and Yeh
+    {0x0671, 0}, // Alef Wasla
+};
+
+constexpr bool filterHolds(ushort unit)
+{
+    for (const UnitRange &range : variantFilter) {
+        if (unit >= range.first && unit - range.first <= range.span)
+            return true;
+    }
+    return false;
+}
+
+constexpr bool filterHoldsEveryVariant()
+{
+    for (const VariantRow &row : variantRows) {
+        if (!filterHolds(row.from))
+            return false;
+    }
+    return true;
+}
+
+static_assert(filterHoldsEveryVariant(), "a variant letter is missing from variantFilter");
+
 #ifdef KIVO_KEY_AVX2
 // The mask of the lanes of `units` that lie between `first` and `first + span`.
 __attribute__((target("avx2"))) inline __m256i unitsWithin(__m256i units, short first, short span)
@@ -121,9 +157,6 @@ __attribute__((target("avx2"))) int lowerAndFoldCommonUnits(const ushort *in, us
     const __m256i punctuation = _mm256_set1_epi16(0x2000);
     const __m256i pageMask = _mm256_set1_epi16(short(0xFF00));
     const __m256i arabic = _mm256_set1_epi16(0x0600);
-    const __m256i tehMarbuta = _mm256_set1_epi16(0x0629);
-    const __m256i kaf = _mm256_set1_epi16(0x0643);
-    const __m256i alefWasla = _mm256_set1_epi16(0x0671);
     const __m256i toSmall = _mm256_set1_epi16(0x20);
     for (; i + 16 <= size; i += 16) {
         const __m256i units = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
@@ -131,10 +164,9 @@ __attribute__((target("avx2"))) int lowerAndFoldCommonUnits(const ushort *in, us
         const __m256i common =
             _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(block, zero), _mm256_cmpeq_epi16(block, punctuation)),
                             _mm256_cmpeq_epi16(_mm256_and_si256(units, pageMask), arabic));
-        const __m256i variants = _mm256_or_si256(
-            _mm256_or_si256(unitsWithin(units, 0x0621, 5), unitsWithin(units, 0x0649, 1)),
-            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(units, tehMarbuta), _mm256_cmpeq_epi16(units, kaf)),
-                            _mm256_cmpeq_epi16(units, alefWasla)));
+        __m256i variants = zero;
+        for (const UnitRange &range : variantFilter)
+            variants = _mm256_or_si256(variants, unitsWithin(units, short(range.first), short(range.span)));
         if (_mm256_movemask_epi8(_mm256_andnot_si256(variants, common)) != -1)
             break;
         const __m256i capitals = _mm256_and_si256(unitsWithin(units, 'A', 25), toSmall);
@@ -165,10 +197,10 @@ void lowerUnits(const ushort *in, ushort *out, int size, const KeyTable &table)
     lowerAndFoldUnitsBetween(in, out, i, size, size, table);
 }
 
-void lowerAndFoldUnits(const ushort *in, ushort *out, int size, const KeyTable &table)
+void lowerAndFoldUnits(const ushort *in, ushort *out, int size, const KeyTable &table, KeyCodePath path)
 {
 #ifdef KIVO_KEY_AVX2
-    if (__builtin_cpu_supports("avx2")) {
+    if (path == KeyCodePath::Fastest && __builtin_cpu_supports("avx2")) {
         int i = 0;
         while (i < size) {
             i = lowerAndFoldCommonUnits(in, out, i, size);
@@ -176,13 +208,15 @@ void lowerAndFoldUnits(const ushort *in, ushort *out, int size, const KeyTable &
         }
         return;
     }
+#else
+    Q_UNUSED(path)
 #endif
     lowerUnits(in, out, size, table);
 }
 
 } // namespace
 
-QString searchKeyOf(const QString &text, bool matchCase, bool matchVariants)
+QString searchKeyOf(const QString &text, bool matchCase, bool matchVariants, KeyCodePath path)
 {
     if (text.isEmpty() || (matchCase && matchVariants))
         return text;
@@ -196,6 +230,6 @@ QString searchKeyOf(const QString &text, bool matchCase, bool matchVariants)
     else if (matchVariants)
         lowerUnits(in, out, text.size(), table);
     else
-        lowerAndFoldUnits(in, out, text.size(), table);
+        lowerAndFoldUnits(in, out, text.size(), table, path);
     return key;
 }

@@ -9,6 +9,12 @@
 // of Alef and Hamza, Yeh and Alef Maksura, Kaf, Waw with Hamza and Teh Marbuta
 // become Alef, Farsi Yeh, Keheh, Waw and Heh. The key is exactly as long as the
 // text, and the key of a concatenation is the concatenation of the keys.
-QString searchKeyOf(const QString &text, bool matchCase, bool matchVariants);
+//
+// The key is computed sixteen units at a time where the CPU has AVX2, and four
+// at a time elsewhere; `Portable` takes the second way on every CPU, so that
+// tests reach both.
+enum class KeyCodePath { Fastest, Portable };
+QString searchKeyOf(const QString &text, bool matchCase, bool matchVariants,
+                    KeyCodePath path = KeyCodePath::Fastest);
 
 #endif

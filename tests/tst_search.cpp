@@ -12,6 +12,8 @@
 
 #include <random>
 
+Q_DECLARE_METATYPE(KeyCodePath)
+
 namespace {
 
 struct VariantRow
@@ -35,6 +37,11 @@ QChar foldedVariant(QChar c)
             return QChar(row.to);
     }
     return c;
+}
+
+const char *pathName(KeyCodePath path)
+{
+    return path == KeyCodePath::Portable ? "portable" : "fastest";
 }
 
 // Non-ASCII characters as \uXXXX, so that a failing case can be read and pasted.
@@ -192,7 +199,9 @@ private slots:
     void keyOfVariantLetter();
     void keyOfText_data();
     void keyOfText();
+    void keyLowersEveryCodePointOnItsOwn_data();
     void keyLowersEveryCodePointOnItsOwn();
+    void keyIsTheSameOnBothCodePaths();
 
     void findAndReplaceFollowTheirRules();
     void stepsThroughDocument_data();
@@ -245,12 +254,16 @@ void SearchTest::keyOfVariantLetter_data()
     QTest::addColumn<bool>("matchCase");
     QTest::addColumn<bool>("matchYK");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<KeyCodePath>("path");
 
     auto rows = [](ushort letter, ushort folded) {
         for (bool matchCase : {false, true}) {
             for (bool matchYK : {false, true}) {
-                QTest::addRow("U+%04X case=%d yk=%d", letter, matchCase, matchYK)
-                    << QString(QChar(letter)) << matchCase << matchYK << QString(QChar(matchYK ? letter : folded));
+                for (KeyCodePath path : {KeyCodePath::Fastest, KeyCodePath::Portable}) {
+                    QTest::addRow("U+%04X case=%d yk=%d %s", letter, matchCase, matchYK, pathName(path))
+                        << QString(QChar(letter)) << matchCase << matchYK << QString(QChar(matchYK ? letter : folded))
+                        << path;
+                }
             }
         }
     };
@@ -266,11 +279,12 @@ void SearchTest::keyOfVariantLetter()
     QFETCH(bool, matchCase);
     QFETCH(bool, matchYK);
     QFETCH(QString, expected);
+    QFETCH(KeyCodePath, path);
 
-    QCOMPARE(searchKeyOf(letter, matchCase, matchYK), expected);
+    QCOMPARE(searchKeyOf(letter, matchCase, matchYK, path), expected);
     // Inside a longer text too, whose letters around it stay as they are.
     const QString beh(16, QChar(0x0628));
-    QCOMPARE(searchKeyOf(QStringLiteral("A") + beh + letter + beh, matchCase, matchYK),
+    QCOMPARE(searchKeyOf(QStringLiteral("A") + beh + letter + beh, matchCase, matchYK, path),
              (matchCase ? QStringLiteral("A") : QStringLiteral("a")) + beh + expected + beh);
 }
 
@@ -313,12 +327,24 @@ void SearchTest::keyOfText()
     QFETCH(bool, matchYK);
     QFETCH(QString, expected);
 
-    const QString key = searchKeyOf(text, matchCase, matchYK);
-    QVERIFY2(key == expected, qPrintable(firstDifference(key, expected)));
+    for (KeyCodePath path : {KeyCodePath::Fastest, KeyCodePath::Portable}) {
+        const QString key = searchKeyOf(text, matchCase, matchYK, path);
+        QVERIFY2(key == expected, qPrintable(QString::fromLatin1(pathName(path)) + QStringLiteral(": ")
+                                             + firstDifference(key, expected)));
+    }
+}
+
+void SearchTest::keyLowersEveryCodePointOnItsOwn_data()
+{
+    QTest::addColumn<KeyCodePath>("path");
+    for (KeyCodePath path : {KeyCodePath::Fastest, KeyCodePath::Portable})
+        QTest::newRow(pathName(path)) << path;
 }
 
 void SearchTest::keyLowersEveryCodePointOnItsOwn()
 {
+    QFETCH(KeyCodePath, path);
+
     QString text;
     QString lowered;
     for (uint c = 0; c <= QChar::LastValidCodePoint; ++c) {
@@ -339,16 +365,53 @@ void SearchTest::keyLowersEveryCodePointOnItsOwn()
     for (QChar &c : loweredAndFolded)
         c = foldedVariant(c);
 
-    const QString caseFolded = searchKeyOf(text, false, true);
+    const QString caseFolded = searchKeyOf(text, false, true, path);
     QVERIFY2(caseFolded == lowered, qPrintable(firstDifference(caseFolded, lowered)));
-    const QString bothFolded = searchKeyOf(text, false, false);
+    const QString bothFolded = searchKeyOf(text, false, false, path);
     QVERIFY2(bothFolded == loweredAndFolded, qPrintable(firstDifference(bothFolded, loweredAndFolded)));
     QString variantsFolded = text;
     for (QChar &c : variantsFolded)
         c = foldedVariant(c);
-    const QString onlyVariants = searchKeyOf(text, true, false);
+    const QString onlyVariants = searchKeyOf(text, true, false, path);
     QVERIFY2(onlyVariants == variantsFolded, qPrintable(firstDifference(onlyVariants, variantsFolded)));
-    QCOMPARE(searchKeyOf(text, true, true), text);
+    QCOMPARE(searchKeyOf(text, true, true, path), text);
+}
+
+// Random texts mostly of the characters the vector code takes sixteen units at a
+// time (ASCII, Arabic without its variant letters, general punctuation), with
+// what it must leave to the table (variant letters, other scripts, surrogates
+// lone and paired) falling now and then at any offset.
+void SearchTest::keyIsTheSameOnBothCodePaths()
+{
+    const auto units = [](std::initializer_list<ushort> list) {
+        QVector<QChar> chars;
+        for (ushort c : list)
+            chars.append(QChar(c));
+        return chars;
+    };
+    const QVector<QChar> common = units({0x20, 0x40, 0x41, 0x4D, 0x5A, 0x5B, 0x60, 0x61, 0x7A, 0x7F, 0x600, 0x620,
+                                         0x62A, 0x642, 0x644, 0x648, 0x64B, 0x66F, 0x670, 0x672, 0x6A9, 0x6CC,
+                                         0x6FF, 0x2000, 0x200C, 0x200F, 0x207F});
+    QVector<QChar> rare = units({0x80, 0xC0, 0x130, 0x5FF, 0x700, 0x1FFF, 0x2080, 0xD801, 0xDC00, 0xFFFF});
+    for (const VariantRow &row : variantRows)
+        rare.append(QChar(row.from));
+
+    std::mt19937 random(20261218);
+    const auto pick = [&random](const QVector<QChar> &from) {
+        return from.at(std::uniform_int_distribution<int>(0, from.size() - 1)(random));
+    };
+    for (int round = 0; round < 2000; ++round) {
+        QString text;
+        const int size = std::uniform_int_distribution<int>(0, 100)(random);
+        for (int i = 0; i < size; ++i)
+            text += std::uniform_int_distribution<int>(0, 30)(random) == 0 ? pick(rare) : pick(common);
+        for (int options = 0; options < 4; ++options) {
+            const QString fastest = searchKeyOf(text, options & 1, options & 2, KeyCodePath::Fastest);
+            const QString portable = searchKeyOf(text, options & 1, options & 2, KeyCodePath::Portable);
+            QVERIFY2(fastest == portable, qPrintable(visible(text) + QStringLiteral(": ")
+                                                     + firstDifference(fastest, portable)));
+        }
+    }
 }
 
 // Random documents, selections, texts and options, each Find and Replace step

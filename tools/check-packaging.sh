@@ -101,15 +101,21 @@ check_installed_tree() {
     passed "installed files, desktop entry and metainfo"
 }
 
-# The committed theme images must be what the icon generator draws for rad.ico.
+# The committed images must be what the icon generator draws, up to the rounding
+# by which the raster engine's code paths for different CPUs differ.
 check_icons_match_art() {
     cmake -S tools/iconart -B "$work/iconart" >"$work/iconart.log" 2>&1 \
         && cmake --build "$work/iconart" --parallel "$(nproc)" >>"$work/iconart.log" 2>&1 \
         || { cat "$work/iconart.log" >&2; fail "build tools/iconart"; }
     QT_QPA_PLATFORM=offscreen "$work/iconart/kivo-iconart" "$work/art" --hicolor "$work/art/hicolor" \
         2>/dev/null || fail "kivo-iconart"
-    diff -r "$work/art/hicolor" packaging/icons/hicolor || fail "packaging/icons/hicolor is not the current art"
-    cmp -s "$work/art/rad.ico" Images/rad.ico || fail "Images/rad.ico is not the current art"
+    local artdiff="$work/iconart/kivo-artdiff"
+    QT_QPA_PLATFORM=offscreen "$artdiff" packaging/icons/hicolor "$work/art/hicolor" \
+        || fail "packaging/icons/hicolor is not the current art"
+    QT_QPA_PLATFORM=offscreen "$artdiff" Images/icons "$work/art/icons" \
+        || fail "Images/icons is not the current art"
+    QT_QPA_PLATFORM=offscreen "$artdiff" Images/rad.ico "$work/art/rad.ico" \
+        || fail "Images/rad.ico is not the current art"
     passed "theme icons are the application icon's art"
 }
 

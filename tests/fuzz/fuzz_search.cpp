@@ -63,6 +63,8 @@ void checkKey(const QString &text)
         const bool matchVariants = options & 2;
         const QString key = searchKeyOf(text, matchCase, matchVariants);
         check(key.size() == text.size(), "the key is not as long as its text");
+        check(key == searchKeyOf(text, matchCase, matchVariants, KeyCodePath::Portable),
+              "the key differs between the vector and the portable code");
         check(searchKeyOf(key, matchCase, matchVariants) == key, "the key of a key is another key");
         check(key == keyByCodePoints(text, matchCase, matchVariants), "the key is not made code point by code point");
         check(!(matchCase && matchVariants) || key == text, "with both options on the key is not the text");
