@@ -53,8 +53,6 @@ function(kivo_metainfo_web_elements out)
             "      <image>${screenshot}</image>\n"
             "    </screenshot>\n"
             "  </screenshots>\n")
-    else()
-        message(STATUS "The AppStream metainfo has no screenshot: set KIVO_HOMEPAGE or KIVO_SCREENSHOT_URL")
     endif()
     set(${out} "${elements}" PARENT_SCOPE)
 endfunction()

@@ -38,7 +38,7 @@ QString homepageCredit()
 
 QString aboutText()
 {
-    return QStringLiteral("<b><center>Kivo ver 1.1.0</center></b><br>"
+    return QStringLiteral("<b><center>Kivo ver " KIVO_VERSION "</center></b><br>"
                           "Kivo is a simple and useful plain text program for bidirectional texts:<br><br>")
         + inlineIcon(QStringLiteral(":/Images/icons/rtl16.png"))
         + QStringLiteral(" Start your paragraph with a Right-to-left mark to make it right-aligned!<br><br>"

@@ -57,6 +57,10 @@ void ExecutableTest::startsWithFileAndCloses()
     QVERIFY(kivo.waitForFinished(10000));
     QCOMPARE(kivo.exitStatus(), QProcess::NormalExit);
     QCOMPARE(kivo.exitCode(), 0);
+    // The window is set up without the toolkit complaining about it.
+    const QByteArray errors = kivo.readAllStandardError();
+    for (const char *complaint : {"QWidget::", "QLayout::", "QObject::", "QMainWindow::"})
+        QVERIFY2(!errors.contains(complaint), errors.constData());
 }
 
 KIVO_TEST_MAIN(ExecutableTest)

@@ -25,14 +25,10 @@ const char32_t specialCharacters[] = {
 
 QStringList corpusLines()
 {
-    const QString sample = QStringLiteral(KIVO_CORPUS);
-    const QString shared = QDir::cleanPath(sample + QStringLiteral("/../../../../shared/corpus/mixed-fa-en.txt"));
-    for (const QString &path : {shared, sample}) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    return {};
+    QFile file(QStringLiteral(KIVO_CORPUS));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 // Builds files piece by piece and, beside each, what the editor must write back:

@@ -2,11 +2,11 @@
 # Validates what the install target and the Windows resources carry: builds Kivo in
 # a temporary folder, installs it into a temporary prefix, checks the desktop entry,
 # the icons and the AppStream metainfo there, builds the Debian package with CPack
-# and checks its control data and contents, and compiles packaging/windows/kivo.rc
+# and checks its control data and contents, and compiles the Windows resources
 # where a Windows resource compiler is at hand.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh
+tools/install-deps.sh --tests
 source_dir=$PWD
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -16,7 +16,7 @@ app_id=com.benthicore.Kivo
 homepage=https://kivo.invalid/
 author="The Kivo developers"
 email=maintainer@kivo.invalid
-version=1.1.0
+version=$(sed -n 's/^project(Kivo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 icon_sizes=(16 32 48 64 128 256)
 
 fail() {
@@ -164,11 +164,12 @@ windres_version_block() {
     sed -n '/VERSIONINFO/,$p' "$1" | sed 's/^[[:space:]]*//'
 }
 
-# Compiles the resources, reads them back as text and compares what the shell shows.
+# Compiles the resources as the build configured them, reads them back as text and
+# compares what the shell shows.
 # Without a MinGW compiler (hence without its headers) a minimal winver.h with the
 # standard values of the three names the script uses stands in.
 check_windows_resources() {
-    local windres=x86_64-w64-mingw32-windres
+    local build_dir=$1 windres=x86_64-w64-mingw32-windres
     if ! command -v "$windres" >/dev/null; then
         echo "check-packaging: skipped: $windres is not installed"
         return
@@ -181,16 +182,17 @@ check_windows_resources() {
         preprocess=(--preprocessor=gcc --preprocessor-arg=-E --preprocessor-arg=-xc
             --preprocessor-arg=-DRC_INVOKED --include-dir="$work/winver")
     fi
-    (cd "$work" && "$windres" "${preprocess[@]}" "$source_dir/packaging/windows/kivo.rc" -O res -o kivo.res) \
-        || fail "windres cannot compile packaging/windows/kivo.rc"
+    (cd "$work" && "$windres" "${preprocess[@]}" "$build_dir/packaging/windows/kivo.rc" -O res -o kivo.res) \
+        || fail "windres cannot compile the configured packaging/windows/kivo.rc.in"
     "$windres" -i "$work/kivo.res" -O rc >"$work/kivo-readback.rc"
 
     grep -q '^"IDI_ICON1" 14 /\* RT_GROUP_ICON \*/' "$work/kivo-readback.rc" || fail "no icon group IDI_ICON1"
     grep -q 'Has 6 elements' "$work/kivo-readback.rc" || fail "IDI_ICON1 does not hold six images"
-    diff -u - <(windres_version_block "$work/kivo-readback.rc") <<'EOF' || fail "version block"
+    local numbers="${version//./, }, 0"
+    diff -u - <(windres_version_block "$work/kivo-readback.rc") <<EOF || fail "version block"
 1 VERSIONINFO
-FILEVERSION 1, 1, 0, 0
-PRODUCTVERSION 1, 1, 0, 0
+FILEVERSION $numbers
+PRODUCTVERSION $numbers
 FILEOS 0x4
 FILETYPE 0x1
 BEGIN
@@ -200,11 +202,11 @@ BLOCK "040904b0"
 BEGIN
 VALUE "CompanyName", ""
 VALUE "FileDescription", ""
-VALUE "FileVersion", "1.1.0.0"
+VALUE "FileVersion", "$version.0"
 VALUE "LegalCopyright", ""
 VALUE "OriginalFilename", "Viro.ruz"
 VALUE "ProductName", "Kivo"
-VALUE "ProductVersion", "1.1.0.0"
+VALUE "ProductVersion", "$version.0"
 END
 END
 BLOCK "VarFileInfo"
@@ -227,5 +229,5 @@ cmake --build "$build_dir" --parallel "$(nproc)" >"$work/build.log" 2>&1 \
 cmake --install "$build_dir" --prefix "$work/root/usr" >/dev/null
 check_installed_tree "$work/root"
 check_deb "$build_dir"
-check_windows_resources
+check_windows_resources "$build_dir"
 echo "check-packaging: all checks passed"

@@ -11,7 +11,7 @@ seconds=${1:-60}
 build=build-fuzz
 targets=(fuzz_textfile fuzz_search)
 
-tools/install-deps.sh
+tools/install-deps.sh --tests
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKIVO_SANITIZE=ON -DKIVO_BUILD_FUZZERS=ON -DKIVO_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"

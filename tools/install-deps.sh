@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Kivo need on Debian 12 or later.
+# Installs what building and running Kivo need on Debian 12 or later; with --tests
+# also what its tests, benchmarks, fuzz targets and packaging checks need.
+#
+#   tools/install-deps.sh [--tests]
 set -euo pipefail
 
 packages=(
@@ -7,11 +10,15 @@ packages=(
     qtbase5-dev qtbase5-dev-tools
     famfamfam-silk
     fonts-noto-core fonts-liberation2
-    xvfb xauth xdotool
-    libbenchmark-dev
-    desktop-file-utils appstream dpkg-dev file binutils-mingw-w64-x86-64
-    clang libclang-rt-dev
 )
+if [ "${1:-}" = --tests ]; then
+    packages+=(
+        xvfb xauth xdotool
+        libbenchmark-dev
+        desktop-file-utils appstream dpkg-dev file binutils-mingw-w64-x86-64
+        clang libclang-rt-dev
+    )
+fi
 
 missing=()
 for package in "${packages[@]}"; do
