@@ -39,13 +39,16 @@ bool MainWindow::hasUnsavedChanges() const
     return modified && (!currentFile.isEmpty() || !ui->textEdit->document()->isEmpty());
 }
 
+bool askToContinue(QWidget *parent, const QString &title, const QString &text)
+{
+    return QMessageBox::question(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton)
+           == QMessageBox::Ok;
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (hasUnsavedChanges()
-        && QMessageBox::question(this, QStringLiteral("Exit"),
-                                 QStringLiteral("File has changed. Continue?"),
-                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton)
-               != QMessageBox::Ok) {
+        && !askToContinue(this, QStringLiteral("Exit"), QStringLiteral("File has changed. Continue?"))) {
         event->ignore();
         return;
     }

@@ -91,4 +91,8 @@ private:
     friend struct MainWindowProbe;
 };
 
+// Asks whether to go on although the document has unsaved changes: a question
+// box with Ok and Cancel and no default button. True only when Ok was chosen.
+bool askToContinue(QWidget *parent, const QString &title, const QString &text);
+
 #endif
