@@ -83,6 +83,7 @@ private:
     void installEditorLayout();
     void updateTitle(bool modified);
     bool hasUnsavedChanges() const;
+    // In app/settings.cpp, beside the reading.
     void writeSettings();
     void newDocument();
     void openFileDialog();
