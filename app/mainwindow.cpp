@@ -1,13 +1,11 @@
 #include "app/mainwindow.h"
 
-#include "app/settingsstore.h"
 #include "app/windowtitle.h"
 #include "editing/editorlayout.h"
 #include "ui_mainwindow.h"
 
 #include <QCloseEvent>
 #include <QMessageBox>
-#include <QSettings>
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -39,13 +37,16 @@ bool MainWindow::hasUnsavedChanges() const
     return modified && (!currentFile.isEmpty() || !ui->textEdit->document()->isEmpty());
 }
 
+bool askToContinue(QWidget *parent, const QString &title, const QString &text)
+{
+    return QMessageBox::question(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton)
+           == QMessageBox::Ok;
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (hasUnsavedChanges()
-        && QMessageBox::question(this, QStringLiteral("Exit"),
-                                 QStringLiteral("File has changed. Continue?"),
-                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton)
-               != QMessageBox::Ok) {
+        && !askToContinue(this, QStringLiteral("Exit"), QStringLiteral("File has changed. Continue?"))) {
         event->ignore();
         return;
     }
@@ -83,18 +84,4 @@ void MainWindow::on_actionFull_Address_triggered()
 void MainWindow::on_textEdit_textChanged()
 {
     updateTitle(true);
-}
-
-void MainWindow::writeSettings()
-{
-    QSettings settings(settingsOrganisation(), settingsApplication());
-    settings.setValue(QStringLiteral("geometry"), saveGeometry());
-    settings.setValue(QStringLiteral("windowState"), saveState(0));
-    settings.setValue(QStringLiteral("FullAddress"), ui->actionFull_Address->isChecked());
-    // The right-to-left action's own mark is never read: no other mark means 3.
-    const int layoutMode = ui->actionWord_Wrap->isChecked()       ? 1
-                           : ui->actionLeft_To_Right->isChecked() ? 2
-                                                                  : 3;
-    settings.setValue(QStringLiteral("Wrap"), layoutMode);
-    settings.setValue(QStringLiteral("font"), ui->textEdit->font());
 }

@@ -28,25 +28,39 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private slots:
+    // In the order of the slot table the meta-object keeps, so one file's slots
+    // come in runs; the comment above each run names the file with the bodies.
+
+    // Document commands: document/documentcommands.cpp
     void on_actionNew_triggered();
+    // Edit commands: editing/editcommands.cpp
     void on_actionPaste_triggered();
+    // Document commands: document/documentcommands.cpp
     void on_actionOpen_triggered();
+    // Edit commands: editing/editcommands.cpp
     void on_actionCopy_triggered();
     void on_actionCut_triggered();
     void on_actionUndo_triggered();
     void on_actionRedo_triggered();
+    // Document commands: document/documentcommands.cpp
     void on_actionSave_triggered();
     void on_actionSave_As_triggered();
+    // Title and close: app/mainwindow.cpp
     void on_textEdit_textChanged();
     void on_actionExit_triggered();
+    // Edit commands and directional marks: editing/editcommands.cpp
     void on_actionSelect_All_triggered();
     void on_actionZero_with_non_Joiner_triggered();
     void on_actionRight_to_left_mark_triggered();
     void on_actionLeft_to_right_mark_triggered();
+    // Document commands: document/documentcommands.cpp
     void on_actionReload_triggered();
+    // About boxes: forms/aboutbox.cpp
     void on_actionAbout_Qt_triggered();
     void on_actionAbout_triggered();
+    // Title: app/mainwindow.cpp
     void on_actionFull_Address_triggered();
+    // Layout modes, font and edit states: editing/editcommands.cpp
     void on_actionWord_Wrap_triggered();
     void on_actionFont_triggered();
     void on_actionLeft_To_Right_triggered();
@@ -56,6 +70,7 @@ private slots:
     void on_textEdit_copyAvailable(bool b);
     void on_textEdit_cursorPositionChanged();
     bool event(QEvent *e) override;
+    // Find and replace: search/searchcommands.cpp
     void on_actionFind_triggered();
     void on_pushNext_clicked();
     void on_pushMatch_clicked();
@@ -68,6 +83,7 @@ private:
     void installEditorLayout();
     void updateTitle(bool modified);
     bool hasUnsavedChanges() const;
+    // In app/settings.cpp, beside the reading.
     void writeSettings();
     void newDocument();
     void openFileDialog();
@@ -90,5 +106,9 @@ private:
     friend class qMatch;
     friend struct MainWindowProbe;
 };
+
+// Asks whether to go on although the document has unsaved changes: a question
+// box with Ok and Cancel and no default button. True only when Ok was chosen.
+bool askToContinue(QWidget *parent, const QString &title, const QString &text);
 
 #endif

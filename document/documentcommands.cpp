@@ -13,9 +13,7 @@ const char fileFilters[] = "Text (*.txt);;All Files (*.*)";
 
 bool confirmDiscard(QWidget *parent, const QString &title)
 {
-    return QMessageBox::question(parent, title, QStringLiteral("File has been changed. Continue?"),
-                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton)
-           == QMessageBox::Ok;
+    return askToContinue(parent, title, QStringLiteral("File has been changed. Continue?"));
 }
 
 void warnSaveFailed(QWidget *parent, const QString &path, const QString &reason)

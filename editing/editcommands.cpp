@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/settings.h"
 #include "ui_mainwindow.h"
 
 #include <QEvent>
@@ -14,25 +15,24 @@ const QChar zeroWidthNonJoiner(0x200C);
 const QChar rightToLeftMark(0x200F);
 const QChar leftToRightMark(0x200E);
 
-QTextOption layoutOption(int mode)
+// Any other code leaves the option as a default-constructed one has it.
+QTextOption layoutOption(LayoutMode mode)
 {
     QTextOption option;
     switch (mode) {
-    case 1:
+    case LayoutMode::WrappedAuto:
         option.setWrapMode(QTextOption::WordWrap);
         option.setTextDirection(Qt::LayoutDirectionAuto);
         break;
-    case 2:
+    case LayoutMode::NoWrapLeftToRight:
         option.setWrapMode(QTextOption::NoWrap);
         option.setTextDirection(Qt::LeftToRight);
         option.setAlignment(Qt::AlignLeft);
         break;
-    case 3:
+    case LayoutMode::NoWrapRightToLeft:
         option.setWrapMode(QTextOption::NoWrap);
         option.setTextDirection(Qt::RightToLeft);
         option.setAlignment(Qt::AlignRight);
-        break;
-    default:
         break;
     }
     return option;
@@ -136,15 +136,16 @@ void MainWindow::on_actionLeft_to_right_mark_triggered()
     ui->textEdit->insertPlainText(QString(leftToRightMark));
 }
 
-void MainWindow::setLayoutMode(int mode)
+void MainWindow::setLayoutMode(int code)
 {
+    const LayoutMode mode = LayoutMode(code);
     const QTextCursor selection = ui->textEdit->textCursor();
     const int start = selection.selectionStart();
     const int end = selection.selectionEnd();
 
-    ui->actionWord_Wrap->setChecked(mode == 1);
-    ui->actionLeft_To_Right->setChecked(mode == 2);
-    ui->actionRight_To_Left->setChecked(mode == 3);
+    ui->actionWord_Wrap->setChecked(mode == LayoutMode::WrappedAuto);
+    ui->actionLeft_To_Right->setChecked(mode == LayoutMode::NoWrapLeftToRight);
+    ui->actionRight_To_Left->setChecked(mode == LayoutMode::NoWrapRightToLeft);
 
     QTextDocument *document = ui->textEdit->document();
     document->setDefaultTextOption(layoutOption(mode));
@@ -159,17 +160,17 @@ void MainWindow::setLayoutMode(int mode)
 
 void MainWindow::on_actionWord_Wrap_triggered()
 {
-    setLayoutMode(1);
+    setLayoutMode(int(LayoutMode::WrappedAuto));
 }
 
 void MainWindow::on_actionLeft_To_Right_triggered()
 {
-    setLayoutMode(2);
+    setLayoutMode(int(LayoutMode::NoWrapLeftToRight));
 }
 
 void MainWindow::on_actionRight_To_Left_triggered()
 {
-    setLayoutMode(3);
+    setLayoutMode(int(LayoutMode::NoWrapRightToLeft));
 }
 
 void MainWindow::setEditorFont(const QFont &font)

@@ -20,10 +20,14 @@ int qMatch::exec(bool Case, bool YK, MainWindow *mw)
     this->mw = mw;
     ui->chkCase->setChecked(Case);
     ui->chkYK->setChecked(YK);
-    return QDialog::exec();
+    const int result = QDialog::exec();
+    if (result == QDialog::Accepted)
+        writeBackChangedOptions();
+    return result;
 }
 
-void qMatch::on_buttonBox_accepted()
+// Only a changed option makes the next search rebuild the document's key.
+void qMatch::writeBackChangedOptions()
 {
     if (ui->chkCase->isChecked() != mw->matchCase) {
         mw->matchCase = ui->chkCase->isChecked();

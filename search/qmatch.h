@@ -19,10 +19,9 @@ public:
 public slots:
     int exec(bool Case, bool YK, MainWindow *mw);
 
-private slots:
-    void on_buttonBox_accepted();
-
 private:
+    void writeBackChangedOptions();
+
     Ui_qMatch *ui;
     MainWindow *mw = nullptr;
 };

@@ -1,3 +1,4 @@
+#include "app/settings.h"
 #include "app/startup.h"
 #include "testsupport.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 QString storeFile()
 {
-    return QSettings(QStringLiteral("Benthicore"), QStringLiteral("Kivo")).fileName();
+    return QSettings(settingsOrganisation(), settingsApplication()).fileName();
 }
 
 // Puts `lines` into the settings store as they are, the way a damaged or
@@ -99,7 +100,7 @@ void BadSettingsTest::cleanup()
 MainWindow *BadSettingsTest::start()
 {
     windows.push_back(std::make_unique<MainWindow>());
-    QSettings settings(QStringLiteral("Benthicore"), QStringLiteral("Kivo"));
+    QSettings settings(settingsOrganisation(), settingsApplication());
     startMainWindow(*windows.back(), {QStringLiteral("kivo"), path}, settings);
     return windows.back().get();
 }
@@ -120,7 +121,7 @@ void BadSettingsTest::checkUsable(MainWindow *window)
             box->button(QMessageBox::Ok)->click();
     });
     QVERIFY(window->close());
-    QSettings settings(QStringLiteral("Benthicore"), QStringLiteral("Kivo"));
+    QSettings settings(settingsOrganisation(), settingsApplication());
     QCOMPARE(settings.allKeys().size(), 5);
 }
 
@@ -210,7 +211,8 @@ void BadSettingsTest::layoutMode()
     MainWindow *window = start();
     QCOMPARE(checkedLayoutActions(MainWindowProbe::ui(*window)), QStringList());
     checkUsable(window);
-    QCOMPARE(QSettings(QStringLiteral("Benthicore"), QStringLiteral("Kivo")).value(QStringLiteral("Wrap")).toInt(), 3);
+    QCOMPARE(QSettings(settingsOrganisation(), settingsApplication()).value(settingsKey::layoutMode).toInt(),
+             int(LayoutMode::NoWrapRightToLeft));
 }
 
 void BadSettingsTest::font_data()

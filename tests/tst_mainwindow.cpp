@@ -1,3 +1,4 @@
+#include "app/settings.h"
 #include "app/startup.h"
 #include "testsupport.h"
 
@@ -51,7 +52,7 @@ private slots:
 
 void MainWindowTest::init()
 {
-    QSettings(QStringLiteral("Benthicore"), QStringLiteral("Kivo")).clear();
+    QSettings(settingsOrganisation(), settingsApplication()).clear();
     createWindow();
 }
 

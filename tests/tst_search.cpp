@@ -727,6 +727,7 @@ void SearchTest::matchDialog_data()
     QTest::newRow("OK toggles both") << true << true << true << true << "ok" << false << false << true;
     QTest::newRow("Cancel") << false << false << true << true << "cancel" << false << false << false;
     QTest::newRow("Escape") << true << false << true << false << "escape" << true << false << false;
+    QTest::newRow("Return") << false << false << false << true << "return" << false << true << true;
 }
 
 void SearchTest::matchDialog()
@@ -785,6 +786,8 @@ void SearchTest::matchDialog()
             buttonBox->button(QDialogButtonBox::Ok)->click();
         else if (closeWith == QLatin1String("cancel"))
             buttonBox->button(QDialogButtonBox::Cancel)->click();
+        else if (closeWith == QLatin1String("return"))
+            QTest::keyClick(modal, Qt::Key_Return);
         else
             QTest::keyClick(modal, Qt::Key_Escape);
     });

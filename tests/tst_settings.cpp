@@ -1,3 +1,4 @@
+#include "app/settings.h"
 #include "app/startup.h"
 #include "testsupport.h"
 
@@ -15,26 +16,34 @@ namespace {
 // what it wrote is on disk before the program reads.
 void storeValue(const QString &key, const QVariant &value)
 {
-    QSettings(QStringLiteral("Benthicore"), QStringLiteral("Kivo")).setValue(key, value);
+    QSettings(settingsOrganisation(), settingsApplication()).setValue(key, value);
 }
 
 QVariant storedValue(const QString &key)
 {
-    return QSettings(QStringLiteral("Benthicore"), QStringLiteral("Kivo")).value(key);
+    return QSettings(settingsOrganisation(), settingsApplication()).value(key);
 }
 
 QStringList storedKeys()
 {
-    QStringList keys = QSettings(QStringLiteral("Benthicore"), QStringLiteral("Kivo")).allKeys();
+    QStringList keys = QSettings(settingsOrganisation(), settingsApplication()).allKeys();
     keys.sort();
     return keys;
 }
 
-const QStringList allKeys{"FullAddress", "Wrap", "font", "geometry", "windowState"};
-
-QAction *layoutAction(Ui_MainWindow *ui, int mode)
+QStringList allKeys()
 {
-    return mode == 1 ? ui->actionWord_Wrap : mode == 2 ? ui->actionLeft_To_Right : ui->actionRight_To_Left;
+    QStringList keys{settingsKey::geometry, settingsKey::windowState, settingsKey::fullAddress,
+                     settingsKey::layoutMode, settingsKey::font};
+    keys.sort();
+    return keys;
+}
+
+QAction *layoutAction(Ui_MainWindow *ui, LayoutMode mode)
+{
+    return mode == LayoutMode::WrappedAuto         ? ui->actionWord_Wrap
+           : mode == LayoutMode::NoWrapLeftToRight ? ui->actionLeft_To_Right
+                                                   : ui->actionRight_To_Left;
 }
 
 void answerNextMessageBox(QMessageBox::StandardButton button)
@@ -57,6 +66,8 @@ MainWindow *shownMainWindow()
 
 } // namespace
 
+Q_DECLARE_METATYPE(LayoutMode)
+
 class SettingsTest : public QObject
 {
     Q_OBJECT
@@ -68,6 +79,8 @@ private slots:
     void firstRunDefaults();
     void roundTrip_data();
     void roundTrip();
+    void storeKeepsItsNames_data();
+    void storeKeepsItsNames();
     void unknownLayoutCodeWritesThree_data();
     void unknownLayoutCodeWritesThree();
     void noStoredFontKeepsFormFont_data();
@@ -86,7 +99,7 @@ private:
 
 void SettingsTest::init()
 {
-    QSettings(QStringLiteral("Benthicore"), QStringLiteral("Kivo")).clear();
+    QSettings(settingsOrganisation(), settingsApplication()).clear();
     dir = new QTemporaryDir;
 }
 
@@ -100,7 +113,7 @@ void SettingsTest::cleanup()
 MainWindow *SettingsTest::start(const QStringList &arguments)
 {
     windows.push_back(std::make_unique<MainWindow>());
-    QSettings settings(QStringLiteral("Benthicore"), QStringLiteral("Kivo"));
+    QSettings settings(settingsOrganisation(), settingsApplication());
     startMainWindow(*windows.back(), arguments, settings);
     return windows.back().get();
 }
@@ -125,17 +138,17 @@ void SettingsTest::firstRunDefaults()
 
 void SettingsTest::roundTrip_data()
 {
-    QTest::addColumn<int>("mode");
+    QTest::addColumn<LayoutMode>("mode");
     QTest::addColumn<bool>("fullAddress");
 
-    QTest::newRow("wrapped, file name") << 1 << false;
-    QTest::newRow("left-to-right, full path") << 2 << true;
-    QTest::newRow("right-to-left, full path") << 3 << true;
+    QTest::newRow("wrapped, file name") << LayoutMode::WrappedAuto << false;
+    QTest::newRow("left-to-right, full path") << LayoutMode::NoWrapLeftToRight << true;
+    QTest::newRow("right-to-left, full path") << LayoutMode::NoWrapRightToLeft << true;
 }
 
 void SettingsTest::roundTrip()
 {
-    QFETCH(int, mode);
+    QFETCH(LayoutMode, mode);
     QFETCH(bool, fullAddress);
     QFont font(QStringLiteral("DejaVu Sans"), 20);
     font.setItalic(true);
@@ -149,7 +162,7 @@ void SettingsTest::roundTrip()
     first->resize(640, 300);
     ui->editToolBar->hide();
     QVERIFY(first->close());
-    QCOMPARE(storedKeys(), allKeys);
+    QCOMPARE(storedKeys(), allKeys());
 
     const QString path = dir->filePath("notes.txt");
     QVERIFY(writeBytes(path, "notes"));
@@ -165,6 +178,33 @@ void SettingsTest::roundTrip()
     QVERIFY(!ui->mainToolBar->isHidden());
 }
 
+void SettingsTest::storeKeepsItsNames_data()
+{
+    QTest::addColumn<LayoutMode>("mode");
+    QTest::addColumn<QByteArray>("storedMode");
+
+    QTest::newRow("wrapped") << LayoutMode::WrappedAuto << QByteArray("Wrap=1");
+    QTest::newRow("left-to-right") << LayoutMode::NoWrapLeftToRight << QByteArray("Wrap=2");
+    QTest::newRow("right-to-left") << LayoutMode::NoWrapRightToLeft << QByteArray("Wrap=3");
+}
+
+// Earlier versions left their settings in this file, under these keys and with
+// these layout codes: anything else would start every user afresh.
+void SettingsTest::storeKeepsItsNames()
+{
+    QFETCH(LayoutMode, mode);
+    QFETCH(QByteArray, storedMode);
+
+    MainWindow *window = start({"kivo"});
+    layoutAction(MainWindowProbe::ui(*window), mode)->trigger();
+    QVERIFY(window->close());
+    const QByteArray store = readBytes(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Benthicore/Kivo.conf");
+    const QByteArrayList lines{"FullAddress=false", storedMode, "font=\"@Variant(", "geometry=@ByteArray(",
+                               "windowState=@ByteArray("};
+    for (const QByteArray &line : lines)
+        QVERIFY2(store.contains('\n' + line), line.constData());
+}
+
 void SettingsTest::unknownLayoutCodeWritesThree_data()
 {
     QTest::addColumn<QVariant>("stored");
@@ -178,12 +218,12 @@ void SettingsTest::unknownLayoutCodeWritesThree_data()
 void SettingsTest::unknownLayoutCodeWritesThree()
 {
     QFETCH(QVariant, stored);
-    storeValue(QStringLiteral("Wrap"), stored);
+    storeValue(settingsKey::layoutMode, stored);
 
     MainWindow *window = start({"kivo"});
     QCOMPARE(checkedLayoutActions(MainWindowProbe::ui(*window)), QStringList());
     QVERIFY(window->close());
-    QCOMPARE(storedValue(QStringLiteral("Wrap")).toInt(), 3);
+    QCOMPARE(storedValue(settingsKey::layoutMode).toInt(), int(LayoutMode::NoWrapRightToLeft));
 }
 
 void SettingsTest::noStoredFontKeepsFormFont_data()
@@ -198,7 +238,7 @@ void SettingsTest::noStoredFontKeepsFormFont_data()
 void SettingsTest::noStoredFontKeepsFormFont()
 {
     QFETCH(QVariant, stored);
-    storeValue(QStringLiteral("font"), stored);
+    storeValue(settingsKey::font, stored);
 
     MainWindow *window = start({"kivo"});
     const QFont font = MainWindowProbe::ui(*window)->textEdit->font();
@@ -217,8 +257,8 @@ void SettingsTest::unusableWindowArrangement_data()
 void SettingsTest::unusableWindowArrangement()
 {
     QFETCH(QByteArray, stored);
-    storeValue(QStringLiteral("geometry"), stored);
-    storeValue(QStringLiteral("windowState"), stored);
+    storeValue(settingsKey::geometry, stored);
+    storeValue(settingsKey::windowState, stored);
 
     MainWindow *window = start({"kivo"});
     Ui_MainWindow *ui = MainWindowProbe::ui(*window);
@@ -244,15 +284,15 @@ void SettingsTest::closeWritesOnlyWhenItGoesAhead()
 
     answerNextMessageBox(QMessageBox::Ok);
     QVERIFY(window->close());
-    QCOMPARE(storedKeys(), allKeys);
-    QCOMPARE(storedValue(QStringLiteral("FullAddress")).toBool(), true);
+    QCOMPARE(storedKeys(), allKeys());
+    QCOMPARE(storedValue(settingsKey::fullAddress).toBool(), true);
 }
 
 void SettingsTest::runEndsWhenTheWindowCloses()
 {
     const QString path = dir->filePath("notes.txt");
     QVERIFY(writeBytes(path, "notes"));
-    storeValue(QStringLiteral("FullAddress"), true);
+    storeValue(settingsKey::fullAddress, true);
 
     QString title;
     QTimer::singleShot(0, [&title]() {
@@ -267,7 +307,7 @@ void SettingsTest::runEndsWhenTheWindowCloses()
     });
     QCOMPARE(runEditor({"kivo", path}), 0);
     QCOMPARE(title, QStringLiteral("*") + path + QStringLiteral(" - Kivo"));
-    QCOMPARE(storedKeys(), allKeys);
+    QCOMPARE(storedKeys(), allKeys());
 }
 
 KIVO_TEST_MAIN(SettingsTest)

@@ -1,0 +1,84 @@
+#include "app/settings.h"
+
+#include "app/mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include <QDataStream>
+#include <QFont>
+#include <QSettings>
+#include <QToolBar>
+
+#include <algorithm>
+
+namespace {
+
+void applyEditorFont(MainWindow &window, const QVariant &stored)
+{
+    // -1 is what the key reads as when no font has been stored.
+    if (stored == QVariant(-1))
+        return;
+    window.setEditorFont(stored.value<QFont>());
+}
+
+// The toolkit reads a geometry without checking that it is all there, and
+// applies whatever a cut-off one leaves in its fields; such a geometry must
+// change nothing. Its layout: magic number, major and minor version, frame and
+// normal geometry, screen number, maximized and full-screen flags, then the
+// screen width from version 2 on and the geometry from version 3 on.
+bool isCompleteGeometry(const QByteArray &geometry)
+{
+    QDataStream stream(geometry);
+    stream.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 majorVersion = 0;
+    stream >> magic >> majorVersion;
+    if (stream.status() != QDataStream::Ok)
+        return false;
+    const int required = 46 + (majorVersion > 1 ? 4 : 0) + (majorVersion > 2 ? 16 : 0);
+    return geometry.size() >= required;
+}
+
+void restoreWindowGeometry(MainWindow &window, const QByteArray &geometry)
+{
+    if (isCompleteGeometry(geometry))
+        window.restoreGeometry(geometry);
+}
+
+// A window state cut off where one of its sections ends reads as a state
+// without tool bars, and leaves them in no tool bar area at all: such a state
+// is taken back.
+void restoreWindowState(MainWindow &window, const QByteArray &state)
+{
+    const QByteArray before = window.saveState(0);
+    window.restoreState(state, 0);
+    const QList<QToolBar *> bars = window.findChildren<QToolBar *>();
+    if (std::any_of(bars.begin(), bars.end(),
+                    [&window](QToolBar *bar) { return window.toolBarArea(bar) == Qt::NoToolBarArea; }))
+        window.restoreState(before, 0);
+}
+
+} // namespace
+
+void readSettings(MainWindow &window, QSettings &settings)
+{
+    restoreWindowGeometry(window, settings.value(settingsKey::geometry).toByteArray());
+    restoreWindowState(window, settings.value(settingsKey::windowState).toByteArray());
+    window.setFullAddress(settings.value(settingsKey::fullAddress, 0).toBool());
+    window.setLayoutMode(settings.value(settingsKey::layoutMode, int(LayoutMode::WrappedAuto)).toInt());
+    applyEditorFont(window, settings.value(settingsKey::font, -1));
+}
+
+void MainWindow::writeSettings()
+{
+    QSettings settings(settingsOrganisation(), settingsApplication());
+    settings.setValue(settingsKey::geometry, saveGeometry());
+    settings.setValue(settingsKey::windowState, saveState(0));
+    settings.setValue(settingsKey::fullAddress, ui->actionFull_Address->isChecked());
+    // The right-to-left action's own mark is never read: no other mark means
+    // right-to-left.
+    const LayoutMode layoutMode = ui->actionWord_Wrap->isChecked()       ? LayoutMode::WrappedAuto
+                                  : ui->actionLeft_To_Right->isChecked() ? LayoutMode::NoWrapLeftToRight
+                                                                         : LayoutMode::NoWrapRightToLeft;
+    settings.setValue(settingsKey::layoutMode, int(layoutMode));
+    settings.setValue(settingsKey::font, ui->textEdit->font());
+}
