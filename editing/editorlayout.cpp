@@ -313,6 +313,22 @@ QVector<QTextLayout::FormatRange> EditorLayout::selectionsIn(const QTextBlock &b
     return ranges;
 }
 
+// The raster engine loses glyphs placed at coordinates of 2^23 and beyond, even
+// when the painter's translation brings them back into view: the painter is moved
+// to the paragraph's top, in double precision, and the paragraph drawn near zero.
+void EditorLayout::drawBlock(QPainter *painter, const QTextBlock &block, qreal top,
+                             const PaintContext &context, const QRectF &clip) const
+{
+    QTextLayout *layout = block.layout();
+    painter->save();
+    painter->translate(0, top);
+    layout->draw(painter, QPointF(0, 0), selectionsIn(block, context), clip.translated(0, -top));
+    const int cursor = context.cursorPosition - block.position();
+    if (cursor >= 0 && cursor < block.length())
+        layout->drawCursor(painter, QPointF(0, 0), cursor, caretWidth);
+    painter->restore();
+}
+
 void EditorLayout::draw(QPainter *painter, const PaintContext &context)
 {
     ensureIndex();
@@ -329,11 +345,7 @@ void EditorLayout::draw(QPainter *painter, const PaintContext &context)
         const qreal top = blockTop(number);
         if (top > clip.bottom())
             break;
-        QTextLayout *layout = block.layout();
-        layout->draw(painter, QPointF(0, top), selectionsIn(block, context), clip);
-        const int cursor = context.cursorPosition - block.position();
-        if (cursor >= 0 && cursor < block.length())
-            layout->drawCursor(painter, QPointF(0, top), cursor, caretWidth);
+        drawBlock(painter, block, top, context, clip);
         block = block.next();
     }
     if (!calibrated)

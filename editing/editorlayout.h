@@ -70,6 +70,8 @@ private:
     bool isIndexed(int blockNumber) const;
     int ensureLaidOut(const QTextBlock &block) const;
     qreal blockTop(int blockNumber) const;
+    void drawBlock(QPainter *painter, const QTextBlock &block, qreal top, const PaintContext &context,
+                   const QRectF &clip) const;
     QVector<QTextLayout::FormatRange> selectionsIn(const QTextBlock &block, const PaintContext &context) const;
     void sizeMayHaveChanged() const;
     void reportSize();

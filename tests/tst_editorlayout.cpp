@@ -93,6 +93,8 @@ private slots:
     void wrapsAtThePageWidth();
     void cursorMovesBetweenLines();
     void drawsSelection();
+    void drawsTextInTallDocuments_data();
+    void drawsTextInTallDocuments();
 };
 
 void EditorLayoutTest::laysOutOnlyWhatIsShown()
@@ -257,6 +259,74 @@ void EditorLayoutTest::drawsSelection()
     QCOMPARE(highlighted(), 0);
     editor.edit.selectAll();
     QVERIFY(highlighted() > 200);
+}
+
+void EditorLayoutTest::drawsTextInTallDocuments_data()
+{
+    QTest::addColumn<int>("wrap");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("alignment");
+    QTest::newRow("wrapped") << int(QTextOption::WordWrap) << int(Qt::LayoutDirectionAuto) << 0;
+    QTest::newRow("left-to-right") << int(QTextOption::NoWrap) << int(Qt::LeftToRight) << int(Qt::AlignLeft);
+    QTest::newRow("right-to-left") << int(QTextOption::NoWrap) << int(Qt::RightToLeft) << int(Qt::AlignRight);
+}
+
+// Far beyond 2^23 px of height, where single-precision coordinates lose whole
+// pixels, every part of the document still shows its glyphs.
+void EditorLayoutTest::drawsTextInTallDocuments()
+{
+    QFETCH(int, wrap);
+    QFETCH(int, direction);
+    QFETCH(int, alignment);
+
+    Editor editor;
+    const QColor text(Qt::black), selectedText(0xFF, 0xFF, 0x00);
+    QPalette palette = editor.edit.palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Highlight, Qt::blue);
+    palette.setColor(QPalette::HighlightedText, selectedText);
+    editor.edit.setPalette(palette);
+    QFont font = editor.edit.font();
+    font.setPixelSize(200);
+    editor.edit.setFont(font);
+    editor.setOption(QTextOption::WrapMode(wrap), Qt::LayoutDirection(direction), Qt::Alignment(alignment));
+    QStringList paragraphs;
+    for (int i = 0; i < 80000; ++i)
+        paragraphs << (i % 2 ? QStringLiteral("Hm") : QString::fromUtf8("\u0633\u0644"));
+    editor.edit.setPlainText(paragraphs.join(QLatin1Char('\n')));
+    editor.show();
+    editor.edit.setFocus();
+
+    // Glyphs, not the caret (one pixel wide) nor a selection's background, once
+    // the view has settled on the heights of what it shows.
+    const auto pixelsOf = [&](const QColor &colour) {
+        editor.edit.viewport()->grab();
+        QCoreApplication::processEvents();
+        const QImage image = editor.edit.viewport()->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixelColor(x, y) == colour;
+        return count;
+    };
+    const int enough = 4 * editor.edit.viewport()->height();
+
+    QTest::keyClick(&editor.edit, Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(editor.layout->documentSize().height() > 2 * (1 << 23));
+    QVERIFY2(pixelsOf(text) > enough, "after Ctrl+End");
+    QScrollBar *bar = editor.edit.verticalScrollBar();
+    for (int percent : {50, 95, 100}) {
+        bar->setValue(int(qint64(bar->maximum()) * percent / 100));
+        QVERIFY2(pixelsOf(text) > enough, qPrintable(QStringLiteral("scroll bar at %1 %").arg(percent)));
+    }
+
+    QTextCursor found(editor.edit.document());
+    found.setPosition(editor.edit.document()->lastBlock().position() - 3);
+    found.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    editor.edit.moveCursor(QTextCursor::Start);
+    editor.edit.setTextCursor(found);
+    QVERIFY2(pixelsOf(selectedText) > enough, "a selected word near the end");
 }
 
 KIVO_TEST_MAIN(EditorLayoutTest)
