@@ -6,14 +6,13 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
+#include <deque>
 #include <functional>
 
 #include <csignal>
@@ -40,26 +39,6 @@ struct MainWindowProbe
     static void findMatch(MainWindow &w, bool forward) { w.findMatch(forward); }
     static void replaceMatch(MainWindow &w, bool forward) { w.replaceMatch(forward); }
 };
-
-// Calls `answer` with the next modal widget (message box, file or font dialog)
-// as soon as it is shown. Queue it before the action that opens the widget.
-inline void whenModal(std::function<void(QWidget *)> answer, int timeoutMs = 5000)
-{
-    auto *timer = new QTimer;
-    auto *clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, answer, timeoutMs]() {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal && clock->elapsed() < timeoutMs)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        delete clock;
-        if (modal)
-            answer(modal);
-    });
-    timer->start(10);
-}
 
 // A fresh main window and a scratch folder for each test function: call
 // createWindow() from init() and destroyWindow() from cleanup().
@@ -88,36 +67,98 @@ struct WindowFixture
 // Stands for pressing Escape instead of clicking a button.
 constexpr int escapeKey = -1;
 
-// Answers the next message box with `button` (or Escape), remembering what it
-// said. `then` runs first, to queue the answer to a dialog that follows.
-struct MessageBoxAnswer
+// What a modal widget showed as it appeared; text, format, buttons and icon
+// are those of a message box.
+struct SeenModal
 {
+    QString className;
     QString title;
     QString text;
     Qt::TextFormat format = Qt::AutoText;
-    bool seen = false;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
 
-    void queue(int button, std::function<void()> then = {})
+// Answers the modal widgets (message boxes, file, font and match dialogs) that
+// show while it lives, and records what each showed. Queue the answers before
+// the action that opens the widgets; each widget takes the next answer. One
+// that finds none waiting is closed with Escape, so that a box nobody expected
+// fails the test on its checks instead of hanging it.
+class ModalAnswerer : public QObject
+{
+public:
+    QList<SeenModal> seen;
+
+    ModalAnswerer() { qApp->installEventFilter(this); }
+    ~ModalAnswerer() override { qApp->removeEventFilter(this); }
+
+    // Clicks `button` in the next message box; for escapeKey, and where there is
+    // no such button, the box gets Escape.
+    void answer(int button)
     {
-        whenModal([this, button, then](QWidget *modal) {
+        answerWith([button](QWidget *modal) {
             auto *box = qobject_cast<QMessageBox *>(modal);
-            if (!box)
-                return;
-            seen = true;
-            title = box->windowTitle();
-            text = box->text();
-            format = box->textFormat();
-            if (then)
-                then();
-            // Escape also closes a box that lacks the button, so that the test
-            // fails on its checks instead of hanging.
-            QAbstractButton *clicked = box->button(QMessageBox::StandardButton(button));
-            if (button == escapeKey || !clicked)
-                QTest::keyClick(box, Qt::Key_Escape);
-            else
-                clicked->click();
+            if (box && button != escapeKey && box->button(QMessageBox::StandardButton(button)))
+                box->button(QMessageBox::StandardButton(button))->click();
         });
     }
+
+    // Hands the next modal widget to `respond`; Escape closes it if `respond`
+    // leaves it open.
+    void answerWith(std::function<void(QWidget *)> respond) { answers.push_back(std::move(respond)); }
+
+    QStringList titles() const
+    {
+        QStringList all;
+        for (const SeenModal &modal : seen)
+            all << modal.title;
+        return all;
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show || !object->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(object);
+        if (!widget->isWindow() || !widget->isModal())
+            return false;
+        record(widget);
+        std::function<void(QWidget *)> respond;
+        if (!answers.empty()) {
+            respond = std::move(answers.front());
+            answers.pop_front();
+        }
+        // The widget's own event loop is not running yet; the answer waits for it.
+        QMetaObject::invokeMethod(
+            widget,
+            [widget, respond]() {
+                QPointer<QWidget> modal = widget;
+                if (respond)
+                    respond(modal);
+                if (modal && modal->isVisible())
+                    QTest::keyClick(modal, Qt::Key_Escape);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void record(QWidget *widget)
+    {
+        SeenModal modal;
+        modal.className = QString::fromLatin1(widget->metaObject()->className());
+        modal.title = widget->windowTitle();
+        if (auto *box = qobject_cast<QMessageBox *>(widget)) {
+            modal.text = box->text();
+            modal.format = box->textFormat();
+            modal.buttons = box->standardButtons();
+            modal.icon = box->icon();
+        }
+        seen << modal;
+    }
+
+    std::deque<std::function<void(QWidget *)>> answers;
 };
 
 // Lowers the file size limit for the lifetime of the object: writes past it

@@ -116,11 +116,10 @@ void BadSettingsTest::checkUsable(MainWindow *window)
     ui->textEdit->moveCursor(QTextCursor::End);
     QTest::keyClicks(ui->textEdit, QStringLiteral("!"));
     QCOMPARE(ui->textEdit->toPlainText(), QStringLiteral("notes!"));
-    whenModal([](QWidget *modal) {
-        if (auto *box = qobject_cast<QMessageBox *>(modal))
-            box->button(QMessageBox::Ok)->click();
-    });
+    ModalAnswerer modals;
+    modals.answer(QMessageBox::Ok);
     QVERIFY(window->close());
+    QCOMPARE(modals.titles(), QStringList{"Exit"});
     QSettings settings(settingsOrganisation(), settingsApplication());
     QCOMPARE(settings.allKeys().size(), 5);
 }

@@ -21,9 +21,9 @@ struct FileDialogAnswer
     QString defaultSuffix;
     QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
 
-    void queue(const QString &folder, const QString &typed, std::function<void()> then = {})
+    void queue(ModalAnswerer &modals, const QString &folder, const QString &typed)
     {
-        whenModal([this, folder, typed, then](QWidget *modal) {
+        modals.answerWith([this, folder, typed](QWidget *modal) {
             auto *dialog = qobject_cast<QFileDialog *>(modal);
             if (!dialog)
                 return;
@@ -36,8 +36,6 @@ struct FileDialogAnswer
             selectedFilter = dialog->selectedNameFilter();
             defaultSuffix = dialog->defaultSuffix();
             acceptMode = dialog->acceptMode();
-            if (then)
-                then();
             if (typed.isEmpty()) {
                 dialog->reject();
                 return;
@@ -171,29 +169,29 @@ void DocumentsTest::unsavedChangePrompt()
 
     const bool asks = !promptTitle.isEmpty();
     const bool opens = command == QLatin1String("Open");
-    MessageBoxAnswer prompt;
+    const bool proceeds = !asks || answer == QMessageBox::Ok;
+    ModalAnswerer modals;
     FileDialogAnswer dialog;
     if (asks)
-        prompt.queue(answer, [&]() {
-            if (opens && answer == QMessageBox::Ok)
-                dialog.queue(dir->path(), QStringLiteral("other.txt"));
-        });
-    else if (opens)
-        dialog.queue(dir->path(), QStringLiteral("other.txt"));
+        modals.answer(answer);
+    if (opens && proceeds)
+        dialog.queue(modals, dir->path(), QStringLiteral("other.txt"));
 
     if (command == QLatin1String("Close"))
         window->close();
     else
         window->findChild<QAction *>(QStringLiteral("action") + command)->trigger();
 
-    QCOMPARE(prompt.seen, asks);
-    if (asks) {
-        QCOMPARE(prompt.title, promptTitle);
-        QCOMPARE(prompt.text, command == QLatin1String("Close") ? QStringLiteral("File has changed. Continue?")
-                                                                : QStringLiteral("File has been changed. Continue?"));
-    }
-
-    const bool proceeds = !asks || answer == QMessageBox::Ok;
+    QStringList titles;
+    if (asks)
+        titles << promptTitle;
+    if (opens && proceeds)
+        titles << QStringLiteral("Open");
+    QCOMPARE(modals.titles(), titles);
+    if (asks)
+        QCOMPARE(modals.seen.first().text, command == QLatin1String("Close")
+                                               ? QStringLiteral("File has changed. Continue?")
+                                               : QStringLiteral("File has been changed. Continue?"));
     QCOMPARE(dialog.seen, opens && proceeds);
     QCOMPARE(window->isVisible(), !(proceeds && command == QLatin1String("Close")));
     if (!proceeds || command == QLatin1String("Close")) {
@@ -228,13 +226,15 @@ void DocumentsTest::openDialogStartsAtCommandLineFileOnlyFirst()
     QVERIFY(writeBytes(second, "second"));
     prepareMainWindow(*window, {"kivo", first});
     window->show();
-    // The stored layout mode re-inserted the loaded text, so Open asks first.
+    // Applying the stored layout mode was an edit of the loaded text, so Open
+    // asks first.
     QVERIFY(MainWindowProbe::modified(*window));
     const int undoSteps = ui->textEdit->document()->availableUndoSteps();
 
-    MessageBoxAnswer prompt;
+    ModalAnswerer modals;
     FileDialogAnswer cancelled;
-    prompt.queue(QMessageBox::Ok, [&]() { cancelled.queue(dir->path(), QString()); });
+    modals.answer(QMessageBox::Ok);
+    cancelled.queue(modals, dir->path(), QString());
     ui->actionOpen->trigger();
     QVERIFY(cancelled.seen);
     QCOMPARE(cancelled.title, QStringLiteral("Open"));
@@ -248,25 +248,25 @@ void DocumentsTest::openDialogStartsAtCommandLineFileOnlyFirst()
     QVERIFY(MainWindowProbe::modified(*window));
     QCOMPARE(window->windowTitle(), QStringLiteral("*first.txt - Kivo"));
     QCOMPARE(ui->textEdit->document()->availableUndoSteps(), undoSteps);
-    QVERIFY(MainWindowProbe::firstFileDialog(*window));
 
     FileDialogAnswer chosen;
-    prompt.queue(QMessageBox::Ok, [&]() { chosen.queue(dir->path(), QStringLiteral("second.txt")); });
+    modals.answer(QMessageBox::Ok);
+    chosen.queue(modals, dir->path(), QStringLiteral("second.txt"));
     ui->actionOpen->trigger();
     QCOMPARE(chosen.name, QStringLiteral("first.txt"));
     QCOMPARE(MainWindowProbe::currentFile(*window), second);
     QCOMPARE(ui->textEdit->toPlainText(), QStringLiteral("second"));
-    QVERIFY(!MainWindowProbe::firstFileDialog(*window));
 
     FileDialogAnswer later;
-    later.queue(dir->path(), QString());
+    later.queue(modals, dir->path(), QString());
     ui->actionOpen->trigger();
     QVERIFY(later.seen);
     QCOMPARE(later.name, QString());
 
     FileDialogAnswer saveAs;
-    saveAs.queue(dir->path(), QString());
+    saveAs.queue(modals, dir->path(), QString());
     ui->actionSave_As->trigger();
+    QCOMPARE(modals.titles(), QStringList({"Open", "Open", "Open", "Open", "Open", "Save"}));
     QCOMPARE(saveAs.directory, QDir(dir->path()).absolutePath());
     QCOMPARE(saveAs.name, QStringLiteral("second.txt"));
     QCOMPARE(MainWindowProbe::currentFile(*window), second);
@@ -289,9 +289,11 @@ void DocumentsTest::saveUntitledAsksForName()
     window->show();
     typeKeys(QStringLiteral("hello"));
 
+    ModalAnswerer modals;
     FileDialogAnswer dialog;
-    dialog.queue(dir->path(), typed);
+    dialog.queue(modals, dir->path(), typed);
     ui->actionSave->trigger();
+    QCOMPARE(modals.seen.size(), 1);
     QVERIFY(dialog.seen);
     QCOMPARE(dialog.title, QStringLiteral("Save"));
     QCOMPARE(dialog.acceptMode, QFileDialog::AcceptSave);
@@ -324,13 +326,15 @@ void DocumentsTest::failedSaveAsWarnsAndKeepsNewName()
     window->show();
     typeKeys(QStringLiteral("x"));
 
+    ModalAnswerer modals;
     FileDialogAnswer dialog;
-    MessageBoxAnswer warning;
-    dialog.queue(dir->path(), QStringLiteral("missing/renamed.txt"), [&]() { warning.queue(QMessageBox::Ok); });
+    dialog.queue(modals, dir->path(), QStringLiteral("missing/renamed.txt"));
+    modals.answer(QMessageBox::Ok);
     ui->actionSave_As->trigger();
     QVERIFY(dialog.seen);
-    QVERIFY(warning.seen);
-    QVERIFY2(warning.text.contains(QStringLiteral("renamed.txt")), qPrintable(warning.text));
+    QCOMPARE(modals.titles(), QStringList({"Save", "Save"}));
+    const QString warning = modals.seen.last().text;
+    QVERIFY2(warning.contains(QStringLiteral("renamed.txt")), qPrintable(warning));
     QCOMPARE(readBytes(path), QByteArray("notes"));
     QVERIFY(MainWindowProbe::modified(*window));
     QCOMPARE(MainWindowProbe::currentFile(*window), dir->filePath("missing/renamed.txt"));

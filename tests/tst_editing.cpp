@@ -14,8 +14,8 @@ const QChar zwnj(0x200C);
 const QChar rlm(0x200F);
 const QChar lrm(0x200E);
 
-// Persian and English with all three marks and an empty paragraph: a re-insert
-// that lost or changed any of them shows.
+// Persian and English with all three marks and an empty paragraph: a layout
+// switch that lost or changed any of them shows.
 const QString mixedText = QString::fromUtf8("\u0633\u0644\u0627\u0645\u200C\u0647\u0627 Kivo\n"
                                             "12 \u200F- abc \u200E\u0645\u0646\n"
                                             "\n"
@@ -128,10 +128,8 @@ void EditingTest::apply(const QString &step)
     } else if (step == "loadEmpty") {
         load("");
     } else if (step == "new") {
-        whenModal([](QWidget *modal) {
-            if (auto *box = qobject_cast<QMessageBox *>(modal))
-                box->button(QMessageBox::Ok)->click();
-        });
+        ModalAnswerer modals;
+        modals.answer(QMessageBox::Ok);
         ui->actionNew->trigger();
         QVERIFY(edit->document()->isEmpty());
     } else if (step == "fillClipboard") {
@@ -517,7 +515,8 @@ void EditingTest::fontDialog()
     QFont offered;
     QFont selected;
     bool answered = false;
-    whenModal([&](QWidget *modal) {
+    ModalAnswerer modals;
+    modals.answerWith([&](QWidget *modal) {
         auto *dialog = qobject_cast<QFontDialog *>(modal);
         if (!dialog)
             return;

@@ -103,13 +103,13 @@ void EditorLayoutTest::laysOutOnlyWhatIsShown()
     editor.setOption(QTextOption::WordWrap, Qt::LayoutDirectionAuto);
     editor.edit.setPlainText(mixedParagraphs(20000));
     editor.show();
-    QTest::qWait(50);
+    QTRY_VERIFY(laidOutParagraphs(editor.edit.document()) > 0);
     const int laidOut = laidOutParagraphs(editor.edit.document());
-    QVERIFY2(laidOut > 0 && laidOut < 200, qPrintable(QString::number(laidOut)));
+    QVERIFY2(laidOut < 200, qPrintable(QString::number(laidOut)));
 
     const qreal estimated = editor.layout->documentSize().height();
     editor.edit.moveCursor(QTextCursor::End);
-    QTest::qWait(50);
+    QTRY_VERIFY(editor.edit.document()->lastBlock().layout()->lineCount() > 0);
     QVERIFY(editor.edit.verticalScrollBar()->value() > 0);
     QVERIFY(laidOutParagraphs(editor.edit.document()) < 400);
     // The estimate of the whole height is close to the real one.
@@ -216,7 +216,6 @@ void EditorLayoutTest::wrapsAtThePageWidth()
     QCOMPARE(editor.edit.horizontalScrollBar()->maximum(), 0);
 
     editor.setOption(QTextOption::NoWrap, Qt::LeftToRight, Qt::AlignLeft);
-    QTest::qWait(20);
     editor.layout->blockBoundingRect(block);
     QCOMPARE(block.layout()->lineCount(), 1);
     QTRY_VERIFY(editor.edit.horizontalScrollBar()->maximum() > 0);

@@ -1,6 +1,5 @@
 #include "testsupport.h"
 
-#include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -34,27 +33,6 @@ public:
 
 private:
     QByteArray folder;
-};
-
-// Closes every message box as soon as it shows, remembering what it said, so
-// that a box nobody expected fails the test instead of hanging it.
-class MessageBoxRecorder : public QObject
-{
-public:
-    QStringList titles;
-    QStringList texts;
-
-protected:
-    bool eventFilter(QObject *object, QEvent *event) override
-    {
-        auto *box = qobject_cast<QMessageBox *>(object);
-        if (box && event->type() == QEvent::Show) {
-            titles << box->windowTitle();
-            texts << box->text();
-            QMetaObject::invokeMethod(box, "reject", Qt::QueuedConnection);
-        }
-        return false;
-    }
 };
 
 bool chmodPath(const QString &path, mode_t mode)
@@ -114,19 +92,17 @@ private:
     bool rerunWithPrivateMounts();
 
     std::unique_ptr<QTemporaryDir> copyForNobody;
-    MessageBoxRecorder messageBoxes;
+    std::unique_ptr<ModalAnswerer> modals;
 };
 
 void FaultsTest::init()
 {
-    messageBoxes.titles.clear();
-    messageBoxes.texts.clear();
-    qApp->installEventFilter(&messageBoxes);
+    modals = std::make_unique<ModalAnswerer>();
 }
 
 void FaultsTest::cleanup()
 {
-    qApp->removeEventFilter(&messageBoxes);
+    modals.reset();
 }
 
 // LeakSanitizer options with the suppressions file, if any, copied to where
@@ -257,15 +233,15 @@ void FaultsTest::saveFaultKeepsTheFile()
     chmodPath(path, 0644);
     QFile::remove(filler);
 
-    QCOMPARE(messageBoxes.titles, QStringList{"Save"});
-    QVERIFY2(messageBoxes.texts.first().contains(QStringLiteral("notes.txt")), qPrintable(messageBoxes.texts.first()));
+    QCOMPARE(modals->titles(), QStringList{"Save"});
+    QVERIFY2(modals->seen.first().text.contains(QStringLiteral("notes.txt")), qPrintable(modals->seen.first().text));
     QCOMPARE(readBytes(path), original);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"notes.txt"});
     QVERIFY(MainWindowProbe::modified(window));
     QCOMPARE(window.windowTitle(), title);
 
     ui->actionSave->trigger();
-    QCOMPARE(messageBoxes.titles.size(), 1);
+    QCOMPARE(modals->seen.size(), 1);
     QVERIFY(!MainWindowProbe::modified(window));
     QCOMPARE(readBytes(path), ui->textEdit->toPlainText().toUtf8());
 }
@@ -317,7 +293,7 @@ void FaultsTest::saveKeepsWhatTheFileIs()
     }
     ui->actionSave->trigger();
 
-    QCOMPARE(messageBoxes.titles, QStringList());
+    QCOMPARE(modals->titles(), QStringList());
     QVERIFY(!MainWindowProbe::modified(window));
     QCOMPARE(readBytes(target), QByteArray("old text \xD9\x88 new"));
     struct stat saved;
@@ -356,7 +332,7 @@ void FaultsTest::unreadableFileIsIgnored()
     QCOMPARE(MainWindowProbe::ui(window)->textEdit->toPlainText(), QStringLiteral("xcurrent"));
     QCOMPARE(window.windowTitle(), title);
     QVERIFY(MainWindowProbe::modified(window));
-    QCOMPARE(messageBoxes.titles, QStringList());
+    QCOMPARE(modals->titles(), QStringList());
 }
 
 KIVO_TEST_MAIN(FaultsTest)

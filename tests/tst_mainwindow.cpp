@@ -367,15 +367,13 @@ void MainWindowTest::closeQuestion()
             QTest::keyClicks(ui->textEdit, QString(c));
     }
 
-    MessageBoxAnswer box;
+    ModalAnswerer modals;
     if (asked)
-        box.queue(QMessageBox::StandardButton(answer));
+        modals.answer(answer);
     QCOMPARE(window->close(), closed);
-    QCOMPARE(box.seen, asked);
-    if (asked) {
-        QCOMPARE(box.title, QStringLiteral("Exit"));
-        QCOMPARE(box.text, QStringLiteral("File has changed. Continue?"));
-    }
+    QCOMPARE(modals.titles(), asked ? QStringList{"Exit"} : QStringList());
+    if (asked)
+        QCOMPARE(modals.seen.first().text, QStringLiteral("File has changed. Continue?"));
     QCOMPARE(window->isVisible(), !closed);
 }
 
@@ -429,12 +427,12 @@ void MainWindowTest::saveFailureWarnsAndKeepsMark()
         QVERIFY(QDir(dir->filePath("sub")).removeRecursively());
     }
 
-    MessageBoxAnswer box;
-    box.queue(QMessageBox::Ok);
+    ModalAnswerer modals;
+    modals.answer(QMessageBox::Ok);
     ui->actionSave->trigger();
-    QVERIFY(box.seen);
-    QVERIFY(box.text.contains(QStringLiteral("<b>notes<b>.txt")));
-    QCOMPARE(box.format, Qt::PlainText);
+    QCOMPARE(modals.seen.size(), 1);
+    QVERIFY(modals.seen.first().text.contains(QStringLiteral("<b>notes<b>.txt")));
+    QCOMPARE(modals.seen.first().format, Qt::PlainText);
     QCOMPARE(window->windowTitle(), title);
     QVERIFY(MainWindowProbe::modified(*window));
 }
@@ -446,32 +444,21 @@ void MainWindowTest::aboutBoxes()
     const QString inlined = QStringLiteral("src=\"data:image/png;base64,%1\" align=\"middle\"")
                                 .arg(QString::fromLatin1(icon.readAll().toBase64()));
 
-    QString text;
-    int buttons = 0;
-    QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
-    whenModal([&](QWidget *modal) {
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        QVERIFY(box);
-        QCOMPARE(box->windowTitle(), QStringLiteral("About"));
-        text = box->text();
-        buttons = box->buttons().size();
-        shownIcon = box->icon();
-        box->button(QMessageBox::Ok)->click();
-    });
+    ModalAnswerer modals;
+    modals.answer(QMessageBox::Ok);
     ui->actionAbout->trigger();
-    QVERIFY(text.startsWith(QStringLiteral("<b><center>Kivo ver 1.1.0</center></b><br>")));
-    QVERIFY(text.contains(inlined));
-    QVERIFY(text.contains(QStringLiteral("http://www.famfamfam.com/lab/icons/silk/")));
-    QCOMPARE(buttons, 1);
-    QCOMPARE(shownIcon, QMessageBox::Information);
+    QCOMPARE(modals.titles(), QStringList{"About"});
+    const SeenModal about = modals.seen.first();
+    QCOMPARE(about.className, QStringLiteral("QMessageBox"));
+    QVERIFY(about.text.startsWith(QStringLiteral("<b><center>Kivo ver 1.1.0</center></b><br>")));
+    QVERIFY(about.text.contains(inlined));
+    QVERIFY(about.text.contains(QStringLiteral("http://www.famfamfam.com/lab/icons/silk/")));
+    QCOMPARE(about.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(about.icon, QMessageBox::Information);
 
-    QString qtTitle;
-    whenModal([&](QWidget *modal) {
-        qtTitle = modal->windowTitle();
-        qobject_cast<QMessageBox *>(modal)->accept();
-    });
+    modals.answer(QMessageBox::Ok);
     ui->actionAbout_Qt->trigger();
-    QCOMPARE(qtTitle, QStringLiteral("About Qt"));
+    QCOMPARE(modals.titles(), QStringList({"About", "About Qt"}));
 }
 
 KIVO_TEST_MAIN(MainWindowTest)

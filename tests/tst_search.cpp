@@ -146,43 +146,6 @@ struct SearchModel
     }
 };
 
-// Answers every message box as soon as it shows, for as long as it lives, and
-// remembers the last one.
-class MessageBoxCloser : public QObject
-{
-public:
-    int count = 0;
-    QString title;
-    QString text;
-    QMessageBox::StandardButtons buttons;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-
-    MessageBoxCloser()
-    {
-        connect(&timer, &QTimer::timeout, this, &MessageBoxCloser::closeBox);
-        timer.start(0);
-    }
-
-private:
-    void closeBox()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        ++count;
-        title = box->windowTitle();
-        text = box->text();
-        buttons = box->standardButtons();
-        icon = box->icon();
-        if (QAbstractButton *ok = box->button(QMessageBox::Ok))
-            ok->click();
-        else
-            box->reject();
-    }
-
-    QTimer timer;
-};
-
 const QString finishedSearching = QStringLiteral("Kivo has finished searching the document.");
 
 } // namespace
@@ -430,7 +393,7 @@ void SearchTest::findAndReplaceFollowTheirRules()
     for (ushort letter : foldedLetters)
         symbols += QChar(letter);
 
-    MessageBoxCloser closer;
+    ModalAnswerer modals;
     SearchModel model;
     bool staleDuringEdit = false;
     bool keyCurrentDuringEdit = false;
@@ -517,7 +480,7 @@ void SearchTest::findAndReplaceFollowTheirRules()
                     .arg(model.matchYK);
 
             const QString before = model.text;
-            const int messagesBefore = closer.count;
+            const int messagesBefore = modals.seen.size();
             bool expectMessage;
             if (replace) {
                 expectMessage = model.replace(asPlainText(findText), asPlainText(replacement), forward);
@@ -537,7 +500,7 @@ void SearchTest::findAndReplaceFollowTheirRules()
                                               .arg(cursor.position())
                                               .arg(model.anchor)
                                               .arg(model.position)));
-            QVERIFY2(closer.count - messagesBefore == (expectMessage ? 1 : 0), qPrintable(context));
+            QVERIFY2(modals.seen.size() - messagesBefore == (expectMessage ? 1 : 0), qPrintable(context));
             if (model.text != before && cacheCurrent) {
                 QVERIFY2(!staleDuringEdit, qPrintable(context + QStringLiteral(": the replacement marked the key stale")));
                 QVERIFY2(keyCurrentDuringEdit, qPrintable(context + QStringLiteral(": the patched key is wrong")));
@@ -553,9 +516,9 @@ void SearchTest::findAndReplaceFollowTheirRules()
             }
         }
     }
-    QVERIFY(closer.count > 0);
-    QCOMPARE(closer.title, QStringLiteral("Kivo"));
-    QCOMPARE(closer.text, finishedSearching);
+    QVERIFY(modals.seen.size() > 0);
+    QCOMPARE(modals.seen.last().title, QStringLiteral("Kivo"));
+    QCOMPARE(modals.seen.last().text, finishedSearching);
 }
 
 void SearchTest::stepsThroughDocument_data()
@@ -601,7 +564,7 @@ void SearchTest::stepsThroughDocument()
     ui->plainFind->setPlainText(findText);
     ui->plainReplace->setPlainText(replacement);
     setSelection(anchor, position);
-    MessageBoxCloser closer;
+    ModalAnswerer modals;
 
     for (int i = 0; i < clicks.size(); ++i) {
         const char click = clicks.at(i).toLatin1();
@@ -614,7 +577,7 @@ void SearchTest::stepsThroughDocument()
         QCOMPARE(QVector<int>({cursor.anchor(), cursor.position()}), selections.mid(2 * i, 2));
     }
     QCOMPARE(ui->textEdit->toPlainText(), finalDocument);
-    QCOMPARE(closer.count, messages);
+    QCOMPARE(modals.seen.size(), messages);
     QCOMPARE(MainWindowProbe::modified(*window), finalDocument != document);
     QCOMPARE(window->windowTitle().startsWith(QLatin1Char('*')), finalDocument != document);
 }
@@ -624,14 +587,14 @@ void SearchTest::notFoundMessage()
     ui->textEdit->setPlainText(QStringLiteral("abc"));
     ui->plainFind->setPlainText(QStringLiteral("x"));
     setSelection(1, 2);
-    MessageBoxCloser closer;
+    ModalAnswerer modals;
 
     ui->pushNext->click();
-    QCOMPARE(closer.count, 1);
-    QCOMPARE(closer.title, QStringLiteral("Kivo"));
-    QCOMPARE(closer.text, finishedSearching);
-    QCOMPARE(closer.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(closer.icon, QMessageBox::Information);
+    QCOMPARE(modals.seen.size(), 1);
+    QCOMPARE(modals.seen.first().title, QStringLiteral("Kivo"));
+    QCOMPARE(modals.seen.first().text, finishedSearching);
+    QCOMPARE(modals.seen.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(modals.seen.first().icon, QMessageBox::Information);
     QCOMPARE(ui->textEdit->textCursor().anchor(), 1);
     QCOMPARE(ui->textEdit->textCursor().position(), 2);
     QVERIFY(!MainWindowProbe::searchTextStale(*window));
@@ -762,19 +725,16 @@ void SearchTest::matchDialog()
     } seen;
     QPointer<QWidget> dialog;
     bool answered = false;
-    whenModal([&](QWidget *modal) {
+    ModalAnswerer modals;
+    modals.answerWith([&](QWidget *modal) {
         dialog = modal;
         seen = {qobject_cast<qMatch *>(modal) != nullptr, modal->windowTitle(), modal->windowType(),
                 modal->isModal(), modal->windowModality(), modal->parent() != nullptr};
         auto *chkCase = modal->findChild<QCheckBox *>(QStringLiteral("chkCase"));
         auto *chkYK = modal->findChild<QCheckBox *>(QStringLiteral("chkYK"));
         auto *buttonBox = modal->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-        auto *asDialog = qobject_cast<QDialog *>(modal);
-        if (!chkCase || !chkYK || !buttonBox) {
-            if (asDialog)
-                asDialog->reject();
+        if (!chkCase || !chkYK || !buttonBox)
             return;
-        }
         seen.caseShown = chkCase->isChecked();
         seen.ykShown = chkYK->isChecked();
         if (clickCase)

@@ -5,6 +5,7 @@
 #include <QDockWidget>
 #include <QMessageBox>
 #include <QSettings>
+#include <QTimer>
 #include <QToolBar>
 
 #include <memory>
@@ -44,14 +45,6 @@ QAction *layoutAction(Ui_MainWindow *ui, LayoutMode mode)
     return mode == LayoutMode::WrappedAuto         ? ui->actionWord_Wrap
            : mode == LayoutMode::NoWrapLeftToRight ? ui->actionLeft_To_Right
                                                    : ui->actionRight_To_Left;
-}
-
-void answerNextMessageBox(QMessageBox::StandardButton button)
-{
-    whenModal([button](QWidget *modal) {
-        if (auto *box = qobject_cast<QMessageBox *>(modal))
-            box->button(button)->click();
-    });
 }
 
 MainWindow *shownMainWindow()
@@ -276,14 +269,16 @@ void SettingsTest::closeWritesOnlyWhenItGoesAhead()
     QVERIFY(writeBytes(path, "notes"));
     MainWindow *window = start({"kivo", path});
     MainWindowProbe::ui(*window)->actionFull_Address->trigger();
+    ModalAnswerer modals;
 
-    answerNextMessageBox(QMessageBox::Cancel);
+    modals.answer(QMessageBox::Cancel);
     QVERIFY(!window->close());
     QVERIFY(window->isVisible());
     QCOMPARE(storedKeys(), QStringList());
 
-    answerNextMessageBox(QMessageBox::Ok);
+    modals.answer(QMessageBox::Ok);
     QVERIFY(window->close());
+    QCOMPARE(modals.titles(), QStringList({"Exit", "Exit"}));
     QCOMPARE(storedKeys(), allKeys());
     QCOMPARE(storedValue(settingsKey::fullAddress).toBool(), true);
 }
@@ -295,18 +290,20 @@ void SettingsTest::runEndsWhenTheWindowCloses()
     storeValue(settingsKey::fullAddress, true);
 
     QString title;
-    QTimer::singleShot(0, [&title]() {
+    ModalAnswerer modals;
+    QTimer::singleShot(0, [&title, &modals]() {
         MainWindow *window = shownMainWindow();
         if (!window) {
             QCoreApplication::exit(1);
             return;
         }
         title = window->windowTitle();
-        answerNextMessageBox(QMessageBox::Ok);
+        modals.answer(QMessageBox::Ok);
         window->close();
     });
     QCOMPARE(runEditor({"kivo", path}), 0);
     QCOMPARE(title, QStringLiteral("*") + path + QStringLiteral(" - Kivo"));
+    QCOMPARE(modals.titles(), QStringList{"Exit"});
     QCOMPARE(storedKeys(), allKeys());
 }
 

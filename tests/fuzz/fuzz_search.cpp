@@ -8,8 +8,6 @@
 #include "search/searchkey.h"
 #include "tests/testsupport.h"
 
-#include <QMessageBox>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,25 +21,8 @@ void check(bool holds, const char *what)
     }
 }
 
-// Rejects every message box as soon as it shows, remembering that it did.
-class MessageBoxCloser : public QObject
-{
-public:
-    bool shown = false;
-
-protected:
-    bool eventFilter(QObject *object, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && qobject_cast<QMessageBox *>(object)) {
-            shown = true;
-            QMetaObject::invokeMethod(object, "reject", Qt::QueuedConnection);
-        }
-        return false;
-    }
-};
-
 MainWindow *window = nullptr;
-MessageBoxCloser *closer = nullptr;
+ModalAnswerer *modals = nullptr;
 
 // The key of each code point on its own (a surrogate pair is one, an unpaired
 // surrogate another), joined.
@@ -86,16 +67,17 @@ void checkFind(const QString &document, const QString &findText, uchar flags, in
     ui->textEdit->setTextCursor(cursor);
     const QTextCursor before = ui->textEdit->textCursor();
 
-    closer->shown = false;
+    modals->seen.clear();
     MainWindowProbe::findMatch(*window, forward);
     QCoreApplication::processEvents();
     const QTextCursor after = ui->textEdit->textCursor();
 
     const QString key = MainWindowProbe::searchKey(*window, ui->textEdit->toPlainText());
     const QString pattern = MainWindowProbe::searchKey(*window, ui->plainFind->toPlainText());
-    if (pattern.isEmpty() || closer->shown) {
+    const bool messageShown = !modals->seen.isEmpty();
+    if (pattern.isEmpty() || messageShown) {
         check(after.anchor() == before.anchor() && after.position() == before.position(), "a failed find moved the cursor");
-        check(pattern.isEmpty() != closer->shown, "an empty find text showed the message");
+        check(pattern.isEmpty() != messageShown, "an empty find text showed the message");
         check(pattern.isEmpty() || !key.contains(pattern), "the message showed while the text holds the find text");
         return;
     }
@@ -125,8 +107,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     // Never destroyed: torn down by exit handlers, after parts of the toolkit
     // are gone already, the window's floating panel would crash.
     auto *application = new QApplication(*argc, *argv);
-    closer = new MessageBoxCloser;
-    application->installEventFilter(closer);
+    modals = new ModalAnswerer;
     window = new MainWindow;
     return 0;
 }
