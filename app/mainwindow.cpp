@@ -19,6 +19,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->pushFindAll->setVisible(false);
     ui->dockWidget_2->setAllowedAreas(Qt::NoDockWidgetArea);
     installEditorLayout();
+    installFileDrops();
 }
 
 void MainWindow::installEditorLayout()
@@ -42,8 +43,7 @@ bool MainWindow::hasUnsavedChanges() const
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (hasUnsavedChanges()
-        && QMessageBox::question(this, QStringLiteral("Exit"),
-                                 QStringLiteral("File has changed. Continue?"),
+        && QMessageBox::question(this, tr("Exit"), tr("File has changed. Continue?"),
                                  QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton)
                != QMessageBox::Ok) {
         event->ignore();

@@ -66,6 +66,8 @@ private slots:
 
 private:
     void installEditorLayout();
+    void installFileDrops();
+    void openDroppedFile(const QString &path);
     void updateTitle(bool modified);
     bool hasUnsavedChanges() const;
     void writeSettings();
