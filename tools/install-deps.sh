@@ -11,6 +11,7 @@ packages=(
     libbenchmark-dev
     desktop-file-utils appstream dpkg-dev file binutils-mingw-w64-x86-64
     clang libclang-rt-dev
+    qttools5-dev qttools5-dev-tools qttranslations5-l10n libqt5svg5-dev lintian man-db fonts-sil-scheherazade
 )
 
 missing=()
