@@ -102,8 +102,10 @@ install(FILES "${KIVO_COPYRIGHT_FILE}" DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/
 
 # A Debian package names a maintainer who can be written to; without an address
 # there is no package (cmake/PackageChecks.cmake stops cpack with the reason), and
-# no Debian changelog, whose entry is signed by the maintainer.
+# no Debian changelog, whose entry is signed by the maintainer. The changelog and
+# the lintian overrides go into the package only (cmake/PackageStage.cmake).
 set(CPACK_PACKAGE_CONTACT "")
+set(CPACK_KIVO_DEBIAN_FILES "${KIVO_PACKAGING_DIR}/linux/lintian-overrides=usr/share/lintian/overrides/kivo")
 if(KIVO_AUTHOR_EMAIL)
     set(CPACK_PACKAGE_CONTACT "${KIVO_AUTHOR_NAME} <${KIVO_AUTHOR_EMAIL}>")
     execute_process(COMMAND date -u -R -d "${KIVO_RELEASE_DATE} 12:00"
@@ -113,11 +115,9 @@ if(KIVO_AUTHOR_EMAIL)
     configure_file("${KIVO_PACKAGING_DIR}/linux/changelog.Debian.in" "${KIVO_DEBIAN_CHANGELOG}" @ONLY)
     kivo_gzip("${KIVO_DEBIAN_CHANGELOG}" "${KIVO_DEBIAN_CHANGELOG}.gz")
     list(APPEND KIVO_DOC_FILES "${KIVO_DEBIAN_CHANGELOG}.gz")
-    install(FILES "${KIVO_DEBIAN_CHANGELOG}.gz" DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kivo)
+    list(APPEND CPACK_KIVO_DEBIAN_FILES "${KIVO_DEBIAN_CHANGELOG}.gz=usr/share/doc/kivo/changelog.Debian.gz")
 endif()
 add_custom_target(kivo_docs ALL DEPENDS ${KIVO_DOC_FILES})
-install(FILES "${KIVO_PACKAGING_DIR}/linux/lintian-overrides"
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME kivo)
 
 # Debian package. dpkg-shlibdeps works out the library dependencies. The fonts
 # are recommended: a small font covering Arabic script (or the large Noto set
@@ -139,7 +139,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-sil-scheherazade | fonts-noto-core, fonts-liberation2")
 set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_SOURCE_DIR}/cmake/PackageChecks.cmake")
-# Strips the staged binary as Debian's own packages are stripped.
 set(CPACK_KIVO_STRIP "${CMAKE_STRIP}")
-set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_SOURCE_DIR}/cmake/PackageStrip.cmake")
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_SOURCE_DIR}/cmake/PackageStage.cmake")
 include(CPack)

@@ -47,6 +47,11 @@ expected_files() {
     echo usr/share/icons/hicolor/scalable/apps/kivo.svg
     echo usr/share/man/man1/kivo.1.gz
     echo usr/share/doc/kivo/copyright
+}
+
+# The installed files and those only the Debian package carries.
+packaged_files() {
+    expected_files
     echo usr/share/doc/kivo/changelog.Debian.gz
     echo usr/share/lintian/overrides/kivo
 }
@@ -168,9 +173,9 @@ check_deb() {
 
     local listing
     listing=$(dpkg-deb -c "$deb")
-    diff -u <(expected_files | sort) \
+    diff -u <(packaged_files | sort) \
         <(awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' <<<"$listing" | sort) \
-        || fail "package contents differ from the installed files"
+        || fail "package contents differ from the installed files and the package's own"
     awk '$2 != "root/root" { exit 1 }' <<<"$listing" || fail "package files not owned by root"
     awk '$6 == "./usr/bin/kivo" && $1 != "-rwxr-xr-x" { exit 1 }
          $1 ~ /^-/ && $6 != "./usr/bin/kivo" && $1 != "-rw-r--r--" { exit 1 }
