@@ -14,7 +14,8 @@ QString composeWindowTitle(bool modified, const QString &currentFile, bool hasTe
         name = QFileInfo(currentFile).fileName();
 
     const bool showMark = modified && (!currentFile.isEmpty() || hasText);
-    return QCoreApplication::translate("MainWindow", "%1 - Kivo").arg((showMark ? QStringLiteral("*") : QString()) + name);
+    const QString mark = showMark ? QStringLiteral("*") : QString();
+    return QCoreApplication::translate("MainWindow", "%1 - Kivo").arg(mark + name);
 }
 
 QString escapeTitlePlaceholder(const QString &title)

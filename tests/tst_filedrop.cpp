@@ -87,18 +87,23 @@ void FileDropTest::droppedFile()
 
 void FileDropTest::droppedFileOpens_data()
 {
+    QTest::addColumn<bool>("onToolBar");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("opens");
 
-    QTest::newRow("nothing changed: opens without asking") << QString() << int(QMessageBox::NoButton) << true;
-    QTest::newRow("changes, Ok: opens") << QStringLiteral("draft") << int(QMessageBox::Ok) << true;
-    QTest::newRow("changes, Cancel: keeps the text") << QStringLiteral("draft") << int(QMessageBox::Cancel) << false;
-    QTest::newRow("changes, Escape: keeps the text") << QStringLiteral("draft") << escapeKey << false;
+    QTest::newRow("nothing changed: opens without asking") << false << QString() << int(QMessageBox::NoButton)
+                                                           << true;
+    QTest::newRow("on a tool bar") << true << QString() << int(QMessageBox::NoButton) << true;
+    QTest::newRow("changes, Ok: opens") << false << QStringLiteral("draft") << int(QMessageBox::Ok) << true;
+    QTest::newRow("changes, Cancel: keeps the text") << false << QStringLiteral("draft") << int(QMessageBox::Cancel)
+                                                     << false;
+    QTest::newRow("changes, Escape: keeps the text") << false << QStringLiteral("draft") << escapeKey << false;
 }
 
 void FileDropTest::droppedFileOpens()
 {
+    QFETCH(bool, onToolBar);
     QFETCH(QString, typed);
     QFETCH(int, answer);
     QFETCH(bool, opens);
@@ -114,7 +119,8 @@ void FileDropTest::droppedFileOpens()
         prompt.queue(answer);
     QMimeData data;
     data.setUrls(fileUrls({dropped}));
-    QCOMPARE(dragAndDrop(ui->textEdit->viewport(), &data), Qt::CopyAction);
+    QWidget *target = onToolBar ? static_cast<QWidget *>(ui->mainToolBar) : ui->textEdit->viewport();
+    QCOMPARE(dragAndDrop(target, &data), Qt::CopyAction);
 
     QCOMPARE(prompt.seen, asks);
     if (asks) {
