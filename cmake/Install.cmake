@@ -121,10 +121,10 @@ if(KIVO_AUTHOR_EMAIL)
 endif()
 add_custom_target(kivo_docs ALL DEPENDS ${KIVO_DOC_FILES})
 
-# Debian package. dpkg-shlibdeps works out the library dependencies. The fonts
-# are recommended: a small font covering Arabic script (or the large Noto set
-# where it is installed already), and Liberation in place of the editor's
-# default font, Times New Roman.
+# Debian package. dpkg-shlibdeps works out the library dependencies. Recommended:
+# a small font covering Arabic script (or the large Noto set where it is installed
+# already), Liberation in place of the editor's default font, Times New Roman, and
+# the toolkit's translations of its standard dialogs and buttons.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kivo)
 set(CPACK_PACKAGE_VENDOR "${KIVO_AUTHOR_NAME}")
@@ -139,7 +139,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-sil-scheherazade | fonts-noto-core, fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-sil-scheherazade | fonts-noto-core, fonts-liberation2, qttranslations5-l10n")
 set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_SOURCE_DIR}/cmake/PackageChecks.cmake")
 set(CPACK_KIVO_STRIP "${CMAKE_STRIP}")
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_SOURCE_DIR}/cmake/PackageStage.cmake")
