@@ -122,6 +122,8 @@ check_installed_tree() {
     [ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "Icon=$icon has no scalable image"
     [ "$(desktop_key "$desktop" StartupNotify)" = true ] || fail "the desktop entry does not ask for startup notification"
     check_translated_entries "$desktop" "$root/usr/share/metainfo/$app_id.metainfo.xml"
+    grep -q "^Copyright: [0-9]\{4\} $author\$" "$root/usr/share/doc/kivo/copyright" \
+        || fail "the copyright file does not name the year and $author"
 
     check_metainfo "$root/usr/share/metainfo/$app_id.metainfo.xml" "${homepage}screenshots/kivo.png"
     appstreamcli validate-tree --no-net "$root" >"$work/appstream-tree.log" 2>&1 \
