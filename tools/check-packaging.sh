@@ -170,8 +170,8 @@ check_deb() {
         grep -Eq "(^|, )$dependency" <<<"$depends" || fail "Depends lacks ${dependency%% *}: $depends"
     done
     ! grep -q fonts- <<<"$depends" || fail "Depends names fonts, which are only recommended: $depends"
-    [ "$(deb_field "$deb" Recommends)" = "fonts-sil-scheherazade | fonts-noto-core, fonts-liberation2, qttranslations5-l10n" ] \
-        || fail "Recommends is '$(deb_field "$deb" Recommends)'"
+    local recommends="fonts-sil-scheherazade | fonts-noto-core, fonts-liberation2, qttranslations5-l10n"
+    [ "$(deb_field "$deb" Recommends)" = "$recommends" ] || fail "Recommends is '$(deb_field "$deb" Recommends)'"
 
     local listing
     listing=$(dpkg-deb -c "$deb")
