@@ -50,6 +50,8 @@ function(kivo_metainfo_web_elements out)
             "  <screenshots>\n"
             "    <screenshot type=\"default\">\n"
             "      <caption>Persian and English text with the Find and Replace panel</caption>\n"
+            "      <caption xml:lang=\"fa\">متن فارسی و انگلیسی با پنل یافتن و جایگزینی</caption>\n"
+            "      <caption xml:lang=\"ar\">نص فارسي وإنجليزي مع لوحة البحث والاستبدال</caption>\n"
             "      <image>${screenshot}</image>\n"
             "    </screenshot>\n"
             "  </screenshots>\n")
