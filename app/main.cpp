@@ -1,9 +1,12 @@
 #include "app/startup.h"
+#include "app/translations.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.benthicore.Kivo"));
+    installTranslations(app);
     return runEditor(QCoreApplication::arguments());
 }

@@ -17,6 +17,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->pushFindAll->setVisible(false);
     ui->dockWidget_2->setAllowedAreas(Qt::NoDockWidgetArea);
     installEditorLayout();
+    installFileDrops();
 }
 
 void MainWindow::installEditorLayout()
@@ -46,7 +47,7 @@ bool askToContinue(QWidget *parent, const QString &title, const QString &text)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (hasUnsavedChanges()
-        && !askToContinue(this, QStringLiteral("Exit"), QStringLiteral("File has changed. Continue?"))) {
+        && !askToContinue(this, tr("Exit"), tr("File has changed. Continue?"))) {
         event->ignore();
         return;
     }

@@ -81,6 +81,8 @@ private slots:
 
 private:
     void installEditorLayout();
+    void installFileDrops();
+    void openDroppedFile(const QString &path);
     void updateTitle(bool modified);
     bool hasUnsavedChanges() const;
     // In app/settings.cpp, beside the reading.

@@ -1,19 +1,21 @@
 #include "app/windowtitle.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 QString composeWindowTitle(bool modified, const QString &currentFile, bool hasText, bool fullAddress)
 {
     QString name;
     if (currentFile.isEmpty())
-        name = QStringLiteral("Untitled");
+        name = QCoreApplication::translate("MainWindow", "Untitled");
     else if (fullAddress)
         name = QFileInfo(currentFile).filePath();
     else
         name = QFileInfo(currentFile).fileName();
 
     const bool showMark = modified && (!currentFile.isEmpty() || hasText);
-    return (showMark ? QStringLiteral("*") : QString()) + name + QStringLiteral(" - Kivo");
+    const QString mark = showMark ? QStringLiteral("*") : QString();
+    return QCoreApplication::translate("MainWindow", "%1 - Kivo").arg(mark + name);
 }
 
 QString escapeTitlePlaceholder(const QString &title)

@@ -50,6 +50,8 @@ function(kivo_metainfo_web_elements out)
             "  <screenshots>\n"
             "    <screenshot type=\"default\">\n"
             "      <caption>Persian and English text with the Find and Replace panel</caption>\n"
+            "      <caption xml:lang=\"fa\">متن فارسی و انگلیسی با پنل یافتن و جایگزینی</caption>\n"
+            "      <caption xml:lang=\"ar\">نص فارسي وإنجليزي مع لوحة البحث والاستبدال</caption>\n"
             "      <image>${screenshot}</image>\n"
             "    </screenshot>\n"
             "  </screenshots>\n")
@@ -67,18 +69,66 @@ install(FILES "${KIVO_PACKAGING_DIR}/linux/kivo.desktop"
     RENAME ${KIVO_APP_ID}.desktop)
 install(FILES "${KIVO_METAINFO_FILE}" DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY "${KIVO_PACKAGING_DIR}/icons/hicolor" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+install(FILES "${KIVO_PACKAGING_DIR}/icons/kivo.svg" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
-# Debian package. dpkg-shlibdeps works out the library dependencies; the fonts are
-# named by hand: Noto covers Arabic script, Liberation stands in for the editor's
-# default font, Times New Roman.
+# Compresses `source` into `target` the way Debian wants documentation
+# compressed: at the highest level, without the file's name and time.
+function(kivo_gzip source target)
+    add_custom_command(OUTPUT "${target}"
+        COMMAND sh -c "gzip -9nc \"$0\" >\"$1\"" "${source}" "${target}"
+        DEPENDS "${source}" VERBATIM)
+endfunction()
+
+# The manual page, with the version and date of this release.
+set(KIVO_MANPAGE "${CMAKE_CURRENT_BINARY_DIR}/packaging/kivo.1")
+configure_file("${KIVO_PACKAGING_DIR}/linux/kivo.1.in" "${KIVO_MANPAGE}" @ONLY)
+kivo_gzip("${KIVO_MANPAGE}" "${KIVO_MANPAGE}.gz")
+set(KIVO_DOC_FILES "${KIVO_MANPAGE}.gz")
+install(FILES "${KIVO_MANPAGE}.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The copyright file in the machine-readable format, naming the Silk icons by the
+# resource paths under which the program carries them.
+set(KIVO_COPYRIGHT_SOURCE "")
+if(KIVO_HOMEPAGE)
+    set(KIVO_COPYRIGHT_SOURCE "Source: ${KIVO_HOMEPAGE}\n")
+endif()
+string(SUBSTRING "${KIVO_RELEASE_DATE}" 0 4 KIVO_COPYRIGHT_YEARS)
+set(KIVO_COPYRIGHT_SILK_FILES "")
+foreach(icon IN LISTS KIVO_STOCK_ICONS)
+    string(APPEND KIVO_COPYRIGHT_SILK_FILES "\n Images/icons/${icon}.png")
+endforeach()
+set(KIVO_COPYRIGHT_FILE "${CMAKE_CURRENT_BINARY_DIR}/packaging/copyright")
+configure_file("${KIVO_PACKAGING_DIR}/linux/copyright.in" "${KIVO_COPYRIGHT_FILE}" @ONLY)
+install(FILES "${KIVO_COPYRIGHT_FILE}" DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kivo)
+
+# A Debian package names a maintainer who can be written to; without an address
+# there is no package (cmake/PackageChecks.cmake stops cpack with the reason), and
+# no Debian changelog, whose entry is signed by the maintainer. The changelog and
+# the lintian overrides go into the package only (cmake/PackageStage.cmake).
+set(CPACK_PACKAGE_CONTACT "")
+set(CPACK_KIVO_DEBIAN_FILES "${KIVO_PACKAGING_DIR}/linux/lintian-overrides=usr/share/lintian/overrides/kivo")
+if(KIVO_AUTHOR_EMAIL)
+    set(CPACK_PACKAGE_CONTACT "${KIVO_AUTHOR_NAME} <${KIVO_AUTHOR_EMAIL}>")
+    execute_process(COMMAND date -u -R -d "${KIVO_RELEASE_DATE} 12:00"
+        OUTPUT_VARIABLE KIVO_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "GNU date cannot read the release date ${KIVO_RELEASE_DATE}")
+    endif()
+    set(KIVO_DEBIAN_CHANGELOG "${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.Debian")
+    configure_file("${KIVO_PACKAGING_DIR}/linux/changelog.Debian.in" "${KIVO_DEBIAN_CHANGELOG}" @ONLY)
+    kivo_gzip("${KIVO_DEBIAN_CHANGELOG}" "${KIVO_DEBIAN_CHANGELOG}.gz")
+    list(APPEND KIVO_DOC_FILES "${KIVO_DEBIAN_CHANGELOG}.gz")
+    list(APPEND CPACK_KIVO_DEBIAN_FILES "${KIVO_DEBIAN_CHANGELOG}.gz=usr/share/doc/kivo/changelog.Debian.gz")
+endif()
+add_custom_target(kivo_docs ALL DEPENDS ${KIVO_DOC_FILES})
+
+# Debian package. dpkg-shlibdeps works out the library dependencies. Recommended:
+# a small font covering Arabic script (or the large Noto set where it is installed
+# already), Liberation in place of the editor's default font, Times New Roman, and
+# the toolkit's translations of its standard dialogs and buttons.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kivo)
 set(CPACK_PACKAGE_VENDOR "${KIVO_AUTHOR_NAME}")
-if(KIVO_AUTHOR_EMAIL)
-    set(CPACK_PACKAGE_CONTACT "${KIVO_AUTHOR_NAME} <${KIVO_AUTHOR_EMAIL}>")
-else()
-    set(CPACK_PACKAGE_CONTACT "${KIVO_AUTHOR_NAME}")
-endif()
 set(CPACK_PACKAGE_HOMEPAGE_URL "${KIVO_HOMEPAGE}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor for mixed right-to-left and left-to-right plain text")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Kivo is a small, fast editor for plain UTF-8 text in which right-to-left
@@ -86,10 +136,12 @@ scripts such as Persian and Arabic are mixed with left-to-right ones. It
 inserts the zero width non-joiner and the directional marks, lays out the
 whole document wrapped, left-to-right or right-to-left, and finds and
 replaces text regardless of case and of Arabic-script letter variants.")
-set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-core, fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-sil-scheherazade | fonts-noto-core, fonts-liberation2, qttranslations5-l10n")
+set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_SOURCE_DIR}/cmake/PackageChecks.cmake")
+set(CPACK_KIVO_STRIP "${CMAKE_STRIP}")
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_SOURCE_DIR}/cmake/PackageStage.cmake")
 include(CPack)

@@ -3,23 +3,28 @@
 #include "document/textfile.h"
 #include "ui_mainwindow.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 
 namespace {
 
-const char fileFilters[] = "Text (*.txt);;All Files (*.*)";
+QString fileFilters()
+{
+    return QCoreApplication::translate("MainWindow", "Text (*.txt);;All Files (*.*)");
+}
 
 bool confirmDiscard(QWidget *parent, const QString &title)
 {
-    return askToContinue(parent, title, QStringLiteral("File has been changed. Continue?"));
+    return askToContinue(parent, title,
+                         QCoreApplication::translate("MainWindow", "File has been changed. Continue?"));
 }
 
 void warnSaveFailed(QWidget *parent, const QString &path, const QString &reason)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Save"),
-                    QStringLiteral("The file %1 could not be saved:\n%2")
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("MainWindow", "Save"),
+                    QCoreApplication::translate("MainWindow", "The file %1 could not be saved:\n%2")
                         .arg(QDir::toNativeSeparators(path), reason),
                     QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
@@ -50,8 +55,7 @@ void MainWindow::newDocument()
 void MainWindow::openFileDialog()
 {
     const QString start = firstFileDialog && !currentFile.isEmpty() ? currentFile : QString();
-    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), start,
-                                                      QLatin1String(fileFilters));
+    const QString name = QFileDialog::getOpenFileName(this, tr("Open"), start, fileFilters());
     if (name.isEmpty())
         return;
     loadFile(name);
@@ -60,16 +64,23 @@ void MainWindow::openFileDialog()
 
 void MainWindow::on_actionNew_triggered()
 {
-    if (hasUnsavedChanges() && !confirmDiscard(this, QStringLiteral("New")))
+    if (hasUnsavedChanges() && !confirmDiscard(this, tr("New")))
         return;
     newDocument();
 }
 
 void MainWindow::on_actionOpen_triggered()
 {
-    if (hasUnsavedChanges() && !confirmDiscard(this, QStringLiteral("Open")))
+    if (hasUnsavedChanges() && !confirmDiscard(this, tr("Open")))
         return;
     openFileDialog();
+}
+
+void MainWindow::openDroppedFile(const QString &path)
+{
+    if (hasUnsavedChanges() && !confirmDiscard(this, tr("Open")))
+        return;
+    loadFile(path);
 }
 
 void MainWindow::on_actionReload_triggered()
@@ -78,7 +89,7 @@ void MainWindow::on_actionReload_triggered()
         on_actionNew_triggered();
         return;
     }
-    if (modified && !confirmDiscard(this, QStringLiteral("Reload")))
+    if (modified && !confirmDiscard(this, tr("Reload")))
         return;
     loadFile(currentFile);
 }
@@ -99,7 +110,7 @@ void MainWindow::on_actionSave_triggered()
 
 void MainWindow::on_actionSave_As_triggered()
 {
-    QFileDialog dialog(this, QStringLiteral("Save"), currentFile, QLatin1String(fileFilters));
+    QFileDialog dialog(this, tr("Save"), currentFile, fileFilters());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral(".txt"));
     const QString name = dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();

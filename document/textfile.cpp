@@ -1,5 +1,6 @@
 #include "document/textfile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -236,7 +237,7 @@ bool saveDocument(const QString &path, const QTextDocument &document, QString *e
     keepOwnerAndGroup(file, path);
     if (!writeDocumentText(&file, document, nativeLineEnd())) {
         *errorString = file.error() != QFileDevice::NoError ? file.errorString()
-                                                             : QStringLiteral("The file could not be written completely.");
+                                                             : QCoreApplication::translate("TextFile", "The file could not be written completely.");
         file.cancelWriting();
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QMessageBox>
 
@@ -31,28 +32,42 @@ QString authorCredit()
 QString homepageCredit()
 {
     const QString homepage = QStringLiteral(KIVO_HOMEPAGE);
-    return homepage.isEmpty() ? QString() : QStringLiteral("<br><br>Homepage: ") + link(homepage, homepage);
+    return homepage.isEmpty()
+        ? QString()
+        : QStringLiteral("<br><br>") + QCoreApplication::translate("AboutBox", "Homepage: ") + link(homepage, homepage);
+}
+
+QString licenceNotice()
+{
+    return QCoreApplication::translate("AboutBox",
+                                       "Kivo is free software under the %1, version 3 or any later version. "
+                                       "The Silk icons are by Mark James, under %2.")
+        .arg(link(QStringLiteral("https://www.gnu.org/licenses/gpl-3.0.html"),
+                  QCoreApplication::translate("AboutBox", "GNU General Public License")),
+             link(QStringLiteral("https://creativecommons.org/licenses/by/3.0/"),
+                  QCoreApplication::translate("AboutBox", "Creative Commons Attribution 3.0")));
 }
 
 } // namespace
 
 QString aboutText()
 {
-    return QStringLiteral("<b><center>Kivo ver " KIVO_VERSION "</center></b><br>"
-                          "Kivo is a simple and useful plain text program for bidirectional texts:<br><br>")
-        + inlineIcon(QStringLiteral(":/Images/icons/rtl16.png"))
-        + QStringLiteral(" Start your paragraph with a Right-to-left mark to make it right-aligned!<br><br>"
-                         "Created by ")
-        + authorCredit()
-        + QStringLiteral("<br>Some icons provided from ")
-        + link(QStringLiteral("http://www.famfamfam.com/lab/icons/silk/"), QStringLiteral("Silk icon set"))
-        + homepageCredit();
+    return QStringLiteral("<b><center>") + QCoreApplication::translate("AboutBox", "Kivo ver %1").arg(QStringLiteral(KIVO_VERSION))
+        + QStringLiteral("</center></b><br>")
+        + QCoreApplication::translate("AboutBox", "Kivo is a simple and useful plain text program for bidirectional texts:")
+        + QStringLiteral("<br><br>") + inlineIcon(QStringLiteral(":/Images/icons/rtl16.png"))
+        + QCoreApplication::translate("AboutBox",
+                                      " Start your paragraph with a Right-to-left mark to make it right-aligned!")
+        + QStringLiteral("<br><br>") + QCoreApplication::translate("AboutBox", "Created by ") + authorCredit()
+        + QStringLiteral("<br>") + QCoreApplication::translate("AboutBox", "Some icons provided from ")
+        + link(QStringLiteral("http://www.famfamfam.com/lab/icons/silk/"),
+               QCoreApplication::translate("AboutBox", "Silk icon set"))
+        + homepageCredit() + QStringLiteral("<br><br>") + licenceNotice();
 }
 
 void MainWindow::on_actionAbout_triggered()
 {
-    QMessageBox::information(this, QStringLiteral("About"), aboutText(), QMessageBox::Ok,
-                             QMessageBox::NoButton);
+    QMessageBox::information(this, tr("About"), aboutText(), QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 void MainWindow::on_actionAbout_Qt_triggered()

@@ -56,8 +56,7 @@ void MainWindow::findMatch(bool forward)
     }
 
     if (found < 0) {
-        QMessageBox::information(this, QStringLiteral("Kivo"),
-                                 QStringLiteral("Kivo has finished searching the document."),
+        QMessageBox::information(this, tr("Kivo"), tr("Kivo has finished searching the document."),
                                  QMessageBox::Ok, QMessageBox::NoButton);
         return;
     }

@@ -43,6 +43,8 @@ void ExecutableTest::startsWithFileAndCloses()
     QProcess kivo;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // The English title, whatever the language of the session running the tests.
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     kivo.setProcessEnvironment(environment);
     kivo.start(qEnvironmentVariable("KIVO_EXECUTABLE"), {path});
     QVERIFY(kivo.waitForStarted());

@@ -453,6 +453,11 @@ void MainWindowTest::aboutBoxes()
     QVERIFY(about.text.startsWith(QStringLiteral("<b><center>Kivo ver 1.1.0</center></b><br>")));
     QVERIFY(about.text.contains(inlined));
     QVERIFY(about.text.contains(QStringLiteral("http://www.famfamfam.com/lab/icons/silk/")));
+    QVERIFY(about.text.endsWith(
+        QStringLiteral("<br><br>Kivo is free software under the "
+                       "<a href=\"https://www.gnu.org/licenses/gpl-3.0.html\">GNU General Public License</a>, "
+                       "version 3 or any later version. The Silk icons are by Mark James, under "
+                       "<a href=\"https://creativecommons.org/licenses/by/3.0/\">Creative Commons Attribution 3.0</a>.")));
     QCOMPARE(about.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(about.icon, QMessageBox::Information);
 

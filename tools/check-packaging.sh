@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Validates what the install target and the Windows resources carry: builds Kivo in
-# a temporary folder, installs it into a temporary prefix, checks the desktop entry,
-# the icons and the AppStream metainfo there, builds the Debian package with CPack
-# and checks its control data and contents, and compiles the Windows resources
-# where a Windows resource compiler is at hand.
+# a temporary folder with Debian's build flags, installs it into a temporary prefix,
+# checks the desktop entry, the icons, the AppStream metainfo and the manual page
+# there, builds the Debian package with CPack and checks its control data, its
+# contents and what lintian says of it, checks that the translations are complete,
+# and compiles the Windows resources where a Windows resource compiler is at hand.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh --tests
@@ -42,6 +43,30 @@ expected_files() {
     echo "usr/share/metainfo/$app_id.metainfo.xml"
     for size in "${icon_sizes[@]}"; do
         echo "usr/share/icons/hicolor/${size}x${size}/apps/kivo.png"
+    done
+    echo usr/share/icons/hicolor/scalable/apps/kivo.svg
+    echo usr/share/man/man1/kivo.1.gz
+    echo usr/share/doc/kivo/copyright
+}
+
+# The installed files and those only the Debian package carries.
+packaged_files() {
+    expected_files
+    echo usr/share/doc/kivo/changelog.Debian.gz
+    echo usr/share/lintian/overrides/kivo
+}
+
+# Name, generic name, comment and keywords of the desktop entry, and name and
+# summary of the metainfo, in each language of the interface.
+check_translated_entries() {
+    local desktop=$1 metainfo=$2 language key
+    for language in fa ar; do
+        for key in Name GenericName Comment Keywords; do
+            grep -q "^$key\[$language\]=." "$desktop" || fail "$desktop has no $key[$language]"
+        done
+        for key in name summary; do
+            grep -q "<$key xml:lang=\"$language\">" "$metainfo" || fail "$metainfo has no $key in $language"
+        done
     done
 }
 
@@ -94,6 +119,11 @@ check_installed_tree() {
         [ -f "$root/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png" ] \
             || fail "Icon=$icon has no ${size}x${size} image"
     done
+    [ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "Icon=$icon has no scalable image"
+    [ "$(desktop_key "$desktop" StartupNotify)" = true ] || fail "the desktop entry does not ask for startup notification"
+    check_translated_entries "$desktop" "$root/usr/share/metainfo/$app_id.metainfo.xml"
+    grep -q "^Copyright: [0-9]\{4\} $author\$" "$root/usr/share/doc/kivo/copyright" \
+        || fail "the copyright file does not name the year and $author"
 
     check_metainfo "$root/usr/share/metainfo/$app_id.metainfo.xml" "${homepage}screenshots/kivo.png"
     appstreamcli validate-tree --no-net "$root" >"$work/appstream-tree.log" 2>&1 \
@@ -142,22 +172,123 @@ check_deb() {
 
     local depends dependency
     depends=$(deb_field "$deb" Depends)
-    for dependency in 'libqt5core5a \(>= ' 'libqt5gui5 \(>= ' 'libqt5widgets5 \(>= ' \
-        'fonts-noto-core' 'fonts-liberation2'; do
+    for dependency in 'libqt5core5a \(>= ' 'libqt5gui5 \(>= ' 'libqt5widgets5 \(>= '; do
         grep -Eq "(^|, )$dependency" <<<"$depends" || fail "Depends lacks ${dependency%% *}: $depends"
     done
+    ! grep -q fonts- <<<"$depends" || fail "Depends names fonts, which are only recommended: $depends"
+    local recommends="fonts-sil-scheherazade | fonts-noto-core, fonts-liberation2, qttranslations5-l10n"
+    [ "$(deb_field "$deb" Recommends)" = "$recommends" ] || fail "Recommends is '$(deb_field "$deb" Recommends)'"
 
     local listing
     listing=$(dpkg-deb -c "$deb")
-    diff -u <(expected_files | sort) \
+    diff -u <(packaged_files | sort) \
         <(awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' <<<"$listing" | sort) \
-        || fail "package contents differ from the installed files"
+        || fail "package contents differ from the installed files and the package's own"
     awk '$2 != "root/root" { exit 1 }' <<<"$listing" || fail "package files not owned by root"
     awk '$6 == "./usr/bin/kivo" && $1 != "-rwxr-xr-x" { exit 1 }
          $1 ~ /^-/ && $6 != "./usr/bin/kivo" && $1 != "-rw-r--r--" { exit 1 }
          $1 ~ /^d/ && $1 != "drwxr-xr-x" { exit 1 }' <<<"$listing" \
         || fail "package file modes: $listing"
     passed "Debian package control data and contents"
+    check_lintian "$deb"
+    check_packaged_program "$deb"
+}
+
+# lintian at its default level: no error and no warning.
+check_lintian() {
+    local deb=$1
+    lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 \
+        || { cat "$work/lintian.log" >&2; fail "lintian $deb"; }
+    ! grep -E '^[EW]: ' "$work/lintian.log" || fail "lintian reports errors or warnings"
+    passed "lintian reports no errors or warnings"
+}
+
+# The packaged program is stripped and built with every hardening feature of
+# Debian's build flags (fortification shows in the compiler flags only, since the
+# program may call no fortifiable function).
+check_packaged_program() {
+    local deb=$1 program="$work/unpacked/usr/bin/kivo"
+    dpkg-deb -x "$deb" "$work/unpacked"
+    # Read whole before grep looks at it: an early match must not cut readelf off.
+    local sections header segments dynamic symbols
+    sections=$(readelf -SW "$program")
+    header=$(readelf -hW "$program")
+    segments=$(readelf -lW "$program")
+    dynamic=$(readelf -dW "$program")
+    symbols=$(readelf --dyn-syms -W "$program")
+    ! grep -E ' \.(symtab|comment|debug_[a-z]+|note) ' <<<"$sections" \
+        || fail "usr/bin/kivo keeps symbols, debugging data or compiler notes"
+    grep -q 'Type:.*DYN' <<<"$header" || fail "usr/bin/kivo is not position independent"
+    grep -q GNU_RELRO <<<"$segments" || fail "usr/bin/kivo has no read-only relocations"
+    grep -q BIND_NOW <<<"$dynamic" || fail "usr/bin/kivo is not linked with -z now"
+    grep -q __stack_chk_fail <<<"$symbols" || fail "usr/bin/kivo has no stack protector"
+    grep -q -- -D_FORTIFY_SOURCE "$build_dir/CMakeFiles/kivocore.dir/flags.make" \
+        || fail "the packaged build is not fortified"
+    passed "packaged program stripped and hardened"
+}
+
+# Without a maintainer's address there is no package, and cpack says why.
+check_package_needs_contact() {
+    configure "$work/nocontact" "-DKIVO_AUTHOR_EMAIL="
+    if (cd "$work/nocontact" && cpack -G DEB -B "$work/nocontact-deb") >"$work/nocontact.log" 2>&1; then
+        fail "cpack built a package without a maintainer's address"
+    fi
+    grep -q 'KIVO_AUTHOR_EMAIL' "$work/nocontact.log" || { cat "$work/nocontact.log" >&2; fail "cpack does not say what is missing"; }
+    passed "no package without a maintainer's address"
+}
+
+check_manpage() {
+    local page="$1/usr/share/man/man1/kivo.1.gz" rendered
+    rendered=$(MANWIDTH=80 man --warnings -l "$page" 2>"$work/man.log") || fail "man -l $page"
+    [ ! -s "$work/man.log" ] || { cat "$work/man.log" >&2; fail "man reports problems in $page"; }
+    grep -q 'kivo \[FILE\]' <<<"$rendered" || fail "the manual page has no synopsis: $rendered"
+    for section in NAME SYNOPSIS DESCRIPTION FILES; do
+        grep -q "^$section" <<<"$rendered" || fail "the manual page has no $section section"
+    done
+    passed "manual page renders"
+}
+
+# Every message of the code and the forms has a finished translation, and the
+# catalogues hold no message the program no longer shows.
+check_translations() {
+    mkdir -p "$work/ts"
+    cp translations/*.ts "$work/ts/"
+    lupdate -no-obsolete -locations none app document editing forms search -ts "$work"/ts/*.ts \
+        >"$work/lupdate.log" 2>&1 || { cat "$work/lupdate.log" >&2; fail "lupdate"; }
+    local ts
+    for ts in "$work"/ts/*.ts; do
+        if grep -q 'type="unfinished"' "$ts"; then
+            grep -B2 'type="unfinished"' "$ts" | grep '<source>' >&2
+            fail "translations/${ts##*/} lacks these translations (cmake --build BUILD --target kivo_lupdate adds them)"
+        fi
+        diff -u "translations/${ts##*/}" "$ts" || fail "translations/${ts##*/} is not up to date with the code"
+    done
+    passed "translations complete"
+}
+
+# Whether two SVG files say the same but for the last digits of their numbers,
+# which another machine's floating point may round otherwise.
+same_svg() {
+    perl -e '
+        local $/;
+        my @parts = map { open my $in, "<", $_ or die "$_: $!\n"; [split /(-?\d+(?:\.\d+)?(?:e[-+]?\d+)?)/, <$in>] } @ARGV;
+        my ($a, $b) = @parts;
+        exit 1 if @$a != @$b;
+        for my $i (0 .. $#$a) {
+            next if $a->[$i] eq $b->[$i];
+            exit 1 if $i % 2 == 0 || abs($a->[$i] - $b->[$i]) > 0.01;
+        }' "$1" "$2"
+}
+
+# The committed scalable icon is what the icon generator draws.
+check_scalable_icon() {
+    cmake -S tools/iconart -B "$work/iconart-svg" >"$work/iconart-svg.log" 2>&1 \
+        && cmake --build "$work/iconart-svg" --parallel "$(nproc)" >>"$work/iconart-svg.log" 2>&1 \
+        || { cat "$work/iconart-svg.log" >&2; fail "build tools/iconart"; }
+    QT_QPA_PLATFORM=offscreen "$work/iconart-svg/kivo-iconart" "$work/art-svg" --svg "$work/kivo.svg" \
+        2>/dev/null || fail "kivo-iconart --svg"
+    same_svg "$work/kivo.svg" packaging/icons/kivo.svg || fail "packaging/icons/kivo.svg is not the current art"
+    passed "scalable icon is the application icon's art"
 }
 
 windres_version_block() {
@@ -220,14 +351,18 @@ EOF
 
 check_metainfo_variants
 check_icons_match_art
+check_scalable_icon
+check_translations
+check_package_needs_contact
 
 build_dir="$work/build"
 configure "$build_dir" "-DKIVO_HOMEPAGE=$homepage" -DKIVO_SCREENSHOT_URL= \
-    "-DKIVO_AUTHOR_NAME=$author" "-DKIVO_AUTHOR_EMAIL=$email"
+    "-DKIVO_AUTHOR_NAME=$author" "-DKIVO_AUTHOR_EMAIL=$email" -DKIVO_DEB_BUILD_FLAGS=ON
 cmake --build "$build_dir" --parallel "$(nproc)" >"$work/build.log" 2>&1 \
     || { cat "$work/build.log" >&2; fail "build"; }
 cmake --install "$build_dir" --prefix "$work/root/usr" >/dev/null
 check_installed_tree "$work/root"
+check_manpage "$work/root"
 check_deb "$build_dir"
 check_windows_resources "$build_dir"
 echo "check-packaging: all checks passed"

@@ -9,7 +9,8 @@ packages=(
     build-essential cmake
     qtbase5-dev qtbase5-dev-tools
     famfamfam-silk
-    fonts-noto-core fonts-liberation2
+    fonts-liberation2
+    qttools5-dev qttools5-dev-tools qttranslations5-l10n fonts-sil-scheherazade
 )
 if [ "${1:-}" = --tests ]; then
     packages+=(
@@ -17,6 +18,7 @@ if [ "${1:-}" = --tests ]; then
         libbenchmark-dev
         desktop-file-utils appstream dpkg-dev file binutils-mingw-w64-x86-64
         clang libclang-rt-dev
+        libqt5svg5-dev lintian man-db fonts-noto-core
     )
 fi
 

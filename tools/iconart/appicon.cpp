@@ -2,9 +2,11 @@
 
 #include "canvas.h"
 
+#include <QBuffer>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgGenerator>
 
 namespace {
 
@@ -249,4 +251,22 @@ QImage appIcon(int size)
         drawDetailedPencil(painter);
     }
     return image;
+}
+
+QByteArray appIconSvg()
+{
+    QBuffer svg;
+    QSvgGenerator generator;
+    generator.setOutputDevice(&svg);
+    generator.setSize(QSize(DetailedGrid, DetailedGrid));
+    generator.setViewBox(QRectF(0, 0, DetailedGrid, DetailedGrid));
+    generator.setResolution(96);
+    generator.setTitle(QStringLiteral("Kivo"));
+    generator.setDescription(QStringLiteral("A spiral-bound notepad with a yellow pencil"));
+    QPainter painter(&generator);
+    enableSmoothDrawing(painter);
+    drawDetailedNotepad(painter);
+    drawDetailedPencil(painter);
+    painter.end();
+    return svg.data();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QVector>
 
@@ -11,3 +12,6 @@ QVector<int> appIconSizes();
 // Renders the icon at size x size pixels. Small sizes get a simplified
 // drawing with fewer, bolder details so it stays readable.
 QImage appIcon(int size);
+
+// The detailed drawing as a scalable SVG image on a 256 unit square.
+QByteArray appIconSvg();

@@ -1,7 +1,8 @@
 // Draws Kivo's icon art and writes it as the files the editor ships:
 //   OUTDIR/icons/<name>.png  16 x 16 symbols for menus and toolbars
 //   OUTDIR/rad.ico           the application icon in six sizes
-// With --hicolor DIR it also writes DIR/<N>x<N>/apps/kivo.png for the desktop.
+// With --hicolor DIR it also writes DIR/<N>x<N>/apps/kivo.png for the desktop,
+// with --svg FILE the application icon as a scalable image.
 
 #include "appicon.h"
 #include "icofile.h"
@@ -95,6 +96,8 @@ int main(int argc, char *argv[])
     parser.addPositionalArgument("outdir", "Directory that receives icons/*.png and rad.ico.");
     const QCommandLineOption hicolorOption("hicolor", "Also write DIR/<N>x<N>/apps/kivo.png.", "DIR");
     parser.addOption(hicolorOption);
+    const QCommandLineOption svgOption("svg", "Also write the application icon as an SVG image to FILE.", "FILE");
+    parser.addOption(svgOption);
     parser.process(app);
 
     const QStringList positional = parser.positionalArguments();
@@ -105,5 +108,7 @@ int main(int argc, char *argv[])
     bool written = writeSymbolIcons(outputDir) && writeAppIconFile(outputDir);
     if (written && parser.isSet(hicolorOption))
         written = writeHicolorTheme(QDir(parser.value(hicolorOption)));
+    if (written && parser.isSet(svgOption))
+        written = saveBytes(appIconSvg(), parser.value(svgOption));
     return written ? 0 : 1;
 }

@@ -1,0 +1,289 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ar">
+<context>
+    <name>AboutBox</name>
+    <message>
+        <source>Homepage: </source>
+        <translation>الصفحة الرئيسية: </translation>
+    </message>
+    <message>
+        <source>Kivo is free software under the %1, version 3 or any later version. The Silk icons are by Mark James, under %2.</source>
+        <translation>كيفو برنامج حر يخضع لـ%1، الإصدار 3 أو أي إصدار لاحق. أيقونات Silk من تصميم مارك جيمس، وتخضع لـ%2.</translation>
+    </message>
+    <message>
+        <source>GNU General Public License</source>
+        <translation>رخصة غنو العمومية</translation>
+    </message>
+    <message>
+        <source>Creative Commons Attribution 3.0</source>
+        <translation>رخصة المشاع الإبداعي نسب المصنف 3.0</translation>
+    </message>
+    <message>
+        <source>Kivo ver %1</source>
+        <translation>كيفو الإصدار %1</translation>
+    </message>
+    <message>
+        <source>Kivo is a simple and useful plain text program for bidirectional texts:</source>
+        <translation>كيفو برنامج بسيط ومفيد لتحرير النصوص العادية ثنائية الاتجاه:</translation>
+    </message>
+    <message>
+        <source> Start your paragraph with a Right-to-left mark to make it right-aligned!</source>
+        <translation> ابدأ فقرتك بعلامة من اليمين إلى اليسار لتصبح محاذاتها إلى اليمين!</translation>
+    </message>
+    <message>
+        <source>Created by </source>
+        <translation>من إنشاء </translation>
+    </message>
+    <message>
+        <source>Some icons provided from </source>
+        <translation>بعض الأيقونات مأخوذة من </translation>
+    </message>
+    <message>
+        <source>Silk icon set</source>
+        <translation>مجموعة أيقونات Silk</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>File</source>
+        <translation>ملف</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>تحرير</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>مساعدة</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>تنسيق</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>عرض</translation>
+    </message>
+    <message>
+        <source>Main Toolbar</source>
+        <translation>شريط الأدوات الرئيسي</translation>
+    </message>
+    <message>
+        <source>Edit Toolbar</source>
+        <translation>شريط أدوات التحرير</translation>
+    </message>
+    <message>
+        <source>Find and Replace</source>
+        <translation>بحث واستبدال</translation>
+    </message>
+    <message>
+        <source>Replace with:</source>
+        <translation>استبدال بـ:</translation>
+    </message>
+    <message>
+        <source>Find what:</source>
+        <translation>البحث عن:</translation>
+    </message>
+    <message>
+        <source>Replace ˅</source>
+        <translation>استبدال ˅</translation>
+    </message>
+    <message>
+        <source>Find ˄</source>
+        <translation>بحث ˄</translation>
+    </message>
+    <message>
+        <source>Find ˅</source>
+        <translation>بحث ˅</translation>
+    </message>
+    <message>
+        <source>Find All</source>
+        <translation>بحث عن الكل</translation>
+    </message>
+    <message>
+        <source>Replace All</source>
+        <translation>استبدال الكل</translation>
+    </message>
+    <message>
+        <source>Match...</source>
+        <translation>المطابقة...</translation>
+    </message>
+    <message>
+        <source>Replace ˄</source>
+        <translation>استبدال ˄</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>جديد</translation>
+    </message>
+    <message>
+        <source>Open UTF-8...</source>
+        <translation>فتح UTF-8...</translation>
+    </message>
+    <message>
+        <source>Save UTF-8</source>
+        <translation>حفظ UTF-8</translation>
+    </message>
+    <message>
+        <source>Save As UTF-8...</source>
+        <translation>حفظ باسم UTF-8...</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>قص</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>نسخ</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>لصق</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>تراجع</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>إعادة</translation>
+    </message>
+    <message>
+        <source>Exit	Alt+F4, Ctrl+W</source>
+        <translation>خروج	Alt+F4, Ctrl+W</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>خروج</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>تحديد الكل</translation>
+    </message>
+    <message>
+        <source>About...</source>
+        <translation>حول...</translation>
+    </message>
+    <message>
+        <source>About Qt...</source>
+        <translation>حول Qt...</translation>
+    </message>
+    <message>
+        <source>Zero with non-joiner</source>
+        <translation>عدم وصل صفري العرض</translation>
+    </message>
+    <message>
+        <source>Right-to-left mark</source>
+        <translation>علامة من اليمين إلى اليسار</translation>
+    </message>
+    <message>
+        <source>Left-to-right mark</source>
+        <translation>علامة من اليسار إلى اليمين</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation>إعادة التحميل</translation>
+    </message>
+    <message>
+        <source>Show Full Address in Title Bar</source>
+        <translation>إظهار المسار الكامل في شريط العنوان</translation>
+    </message>
+    <message>
+        <source>Wrapped - Auto</source>
+        <translation>التفاف الأسطر - تلقائي</translation>
+    </message>
+    <message>
+        <source>Font...</source>
+        <translation>الخط...</translation>
+    </message>
+    <message>
+        <source>No Wrap - Left-to-Right</source>
+        <translation>بلا التفاف - من اليسار إلى اليمين</translation>
+    </message>
+    <message>
+        <source>No Wrap - Right-to-Left</source>
+        <translation>بلا التفاف - من اليمين إلى اليسار</translation>
+    </message>
+    <message>
+        <source>Find and Replace...</source>
+        <translation>بحث واستبدال...</translation>
+    </message>
+    <message>
+        <source>File has changed. Continue?</source>
+        <translation>تغيّر الملف. هل تريد المتابعة؟</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>بلا عنوان</translation>
+    </message>
+    <message>
+        <source>%1 - Kivo</source>
+        <translation>%1 - كيفو</translation>
+    </message>
+    <message>
+        <source>Text (*.txt);;All Files (*.*)</source>
+        <translation>نص (*.txt);;كل الملفات (*.*)</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>فتح</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>حفظ</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>حول</translation>
+    </message>
+    <message>
+        <source>Kivo</source>
+        <translation>كيفو</translation>
+    </message>
+    <message>
+        <source>Kivo has finished searching the document.</source>
+        <translation>أنهى كيفو البحث في المستند.</translation>
+    </message>
+    <message>
+        <source>File has been changed. Continue?</source>
+        <translation>تغيّر الملف. هل تريد المتابعة؟</translation>
+    </message>
+    <message>
+        <source>The file %1 could not be saved:
+%2</source>
+        <translation>تعذّر حفظ الملف %1:
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>QGuiApplication</name>
+    <message>
+        <source>QT_LAYOUT_DIRECTION</source>
+        <translation>RTL</translation>
+    </message>
+</context>
+<context>
+    <name>TextFile</name>
+    <message>
+        <source>The file could not be written completely.</source>
+        <translation>لم يُكتب الملف كاملًا.</translation>
+    </message>
+</context>
+<context>
+    <name>qMatch</name>
+    <message>
+        <source>Match</source>
+        <translation>المطابقة</translation>
+    </message>
+    <message>
+        <source>Match Alef Hamza YehKeh</source>
+        <translation>مطابقة صور الألف والهمزة والياء والكاف</translation>
+    </message>
+    <message>
+        <source>Match Case</source>
+        <translation>مطابقة حالة الأحرف</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,289 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fa">
+<context>
+    <name>AboutBox</name>
+    <message>
+        <source>Homepage: </source>
+        <translation>صفحهٔ خانگی: </translation>
+    </message>
+    <message>
+        <source>Kivo is free software under the %1, version 3 or any later version. The Silk icons are by Mark James, under %2.</source>
+        <translation>کیوو نرم‌افزاری آزاد است تحت %1، نسخهٔ ۳ یا هر نسخهٔ بعدی. نمادهای Silk ساختهٔ مارک جیمز و تحت %2 هستند.</translation>
+    </message>
+    <message>
+        <source>GNU General Public License</source>
+        <translation>پروانهٔ عمومی همگانی گنو</translation>
+    </message>
+    <message>
+        <source>Creative Commons Attribution 3.0</source>
+        <translation>کریتیو کامنز انتساب ۳٫۰</translation>
+    </message>
+    <message>
+        <source>Kivo ver %1</source>
+        <translation>کیوو نسخهٔ %1</translation>
+    </message>
+    <message>
+        <source>Kivo is a simple and useful plain text program for bidirectional texts:</source>
+        <translation>کیوو برنامه‌ای ساده و کاربردی برای متن‌های سادهٔ دوسویه است:</translation>
+    </message>
+    <message>
+        <source> Start your paragraph with a Right-to-left mark to make it right-aligned!</source>
+        <translation> بند خود را با نشانهٔ راست‌به‌چپ آغاز کنید تا راست‌چین شود!</translation>
+    </message>
+    <message>
+        <source>Created by </source>
+        <translation>ساختهٔ </translation>
+    </message>
+    <message>
+        <source>Some icons provided from </source>
+        <translation>برخی نمادها برگرفته از </translation>
+    </message>
+    <message>
+        <source>Silk icon set</source>
+        <translation>مجموعه‌نماد Silk</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>File</source>
+        <translation>پرونده</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>ویرایش</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>راهنما</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>قالب</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>نما</translation>
+    </message>
+    <message>
+        <source>Main Toolbar</source>
+        <translation>نوار ابزار اصلی</translation>
+    </message>
+    <message>
+        <source>Edit Toolbar</source>
+        <translation>نوار ابزار ویرایش</translation>
+    </message>
+    <message>
+        <source>Find and Replace</source>
+        <translation>یافتن و جایگزینی</translation>
+    </message>
+    <message>
+        <source>Replace with:</source>
+        <translation>جایگزین با:</translation>
+    </message>
+    <message>
+        <source>Find what:</source>
+        <translation>یافتن:</translation>
+    </message>
+    <message>
+        <source>Replace ˅</source>
+        <translation>جایگزینی ˅</translation>
+    </message>
+    <message>
+        <source>Find ˄</source>
+        <translation>یافتن ˄</translation>
+    </message>
+    <message>
+        <source>Find ˅</source>
+        <translation>یافتن ˅</translation>
+    </message>
+    <message>
+        <source>Find All</source>
+        <translation>یافتن همه</translation>
+    </message>
+    <message>
+        <source>Replace All</source>
+        <translation>جایگزینی همه</translation>
+    </message>
+    <message>
+        <source>Match...</source>
+        <translation>تطبیق...</translation>
+    </message>
+    <message>
+        <source>Replace ˄</source>
+        <translation>جایگزینی ˄</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>جدید</translation>
+    </message>
+    <message>
+        <source>Open UTF-8...</source>
+        <translation>باز کردن UTF-8...</translation>
+    </message>
+    <message>
+        <source>Save UTF-8</source>
+        <translation>ذخیرهٔ UTF-8</translation>
+    </message>
+    <message>
+        <source>Save As UTF-8...</source>
+        <translation>ذخیره با نام UTF-8...</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>برش</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>رونوشت</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>چسباندن</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>واگرد</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>انجام دوباره</translation>
+    </message>
+    <message>
+        <source>Exit	Alt+F4, Ctrl+W</source>
+        <translation>خروج	Alt+F4, Ctrl+W</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>خروج</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>انتخاب همه</translation>
+    </message>
+    <message>
+        <source>About...</source>
+        <translation>درباره...</translation>
+    </message>
+    <message>
+        <source>About Qt...</source>
+        <translation>دربارهٔ Qt...</translation>
+    </message>
+    <message>
+        <source>Zero with non-joiner</source>
+        <translation>نیم‌فاصله</translation>
+    </message>
+    <message>
+        <source>Right-to-left mark</source>
+        <translation>نشانهٔ راست‌به‌چپ</translation>
+    </message>
+    <message>
+        <source>Left-to-right mark</source>
+        <translation>نشانهٔ چپ‌به‌راست</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation>بارگذاری دوباره</translation>
+    </message>
+    <message>
+        <source>Show Full Address in Title Bar</source>
+        <translation>نمایش نشانی کامل در نوار عنوان</translation>
+    </message>
+    <message>
+        <source>Wrapped - Auto</source>
+        <translation>شکستن سطرها - خودکار</translation>
+    </message>
+    <message>
+        <source>Font...</source>
+        <translation>قلم...</translation>
+    </message>
+    <message>
+        <source>No Wrap - Left-to-Right</source>
+        <translation>بدون شکستن - چپ‌به‌راست</translation>
+    </message>
+    <message>
+        <source>No Wrap - Right-to-Left</source>
+        <translation>بدون شکستن - راست‌به‌چپ</translation>
+    </message>
+    <message>
+        <source>Find and Replace...</source>
+        <translation>یافتن و جایگزینی...</translation>
+    </message>
+    <message>
+        <source>File has changed. Continue?</source>
+        <translation>پرونده تغییر کرده است. ادامه می‌دهید؟</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>بی‌نام</translation>
+    </message>
+    <message>
+        <source>%1 - Kivo</source>
+        <translation>%1 - کیوو</translation>
+    </message>
+    <message>
+        <source>Text (*.txt);;All Files (*.*)</source>
+        <translation>متن (*.txt);;همهٔ پرونده‌ها (*.*)</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>باز کردن</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>ذخیره</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>درباره</translation>
+    </message>
+    <message>
+        <source>Kivo</source>
+        <translation>کیوو</translation>
+    </message>
+    <message>
+        <source>Kivo has finished searching the document.</source>
+        <translation>کیوو جست‌وجوی سند را به پایان رساند.</translation>
+    </message>
+    <message>
+        <source>File has been changed. Continue?</source>
+        <translation>پرونده تغییر کرده است. ادامه می‌دهید؟</translation>
+    </message>
+    <message>
+        <source>The file %1 could not be saved:
+%2</source>
+        <translation>پروندهٔ %1 ذخیره نشد:
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>QGuiApplication</name>
+    <message>
+        <source>QT_LAYOUT_DIRECTION</source>
+        <translation>RTL</translation>
+    </message>
+</context>
+<context>
+    <name>TextFile</name>
+    <message>
+        <source>The file could not be written completely.</source>
+        <translation>پرونده به‌طور کامل نوشته نشد.</translation>
+    </message>
+</context>
+<context>
+    <name>qMatch</name>
+    <message>
+        <source>Match</source>
+        <translation>تطبیق</translation>
+    </message>
+    <message>
+        <source>Match Alef Hamza YehKeh</source>
+        <translation>تطبیق دقیق الف، همزه، ی و ک</translation>
+    </message>
+    <message>
+        <source>Match Case</source>
+        <translation>تطبیق بزرگی و کوچکی حروف</translation>
+    </message>
+</context>
+</TS>
