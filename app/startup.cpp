@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 #include "app/settingsstore.h"
+#include "editing/editorfont.h"
 
 #include <QApplication>
 #include <QDataStream>
@@ -24,7 +25,9 @@ void applyEditorFont(MainWindow &window, const QVariant &stored)
     // -1 is what the key reads as when no font has been stored.
     if (stored == QVariant(-1))
         return;
-    window.setEditorFont(stored.value<QFont>());
+    const QFont font = stored.value<QFont>();
+    if (isUsableEditorFont(font))
+        window.setEditorFont(font);
 }
 
 // The toolkit reads a geometry without checking that it is all there, and
