@@ -411,21 +411,24 @@ void FaultsTest::saveKeepsWhatTheFileIs()
 void FaultsTest::saveInPlace_data()
 {
     QTest::addColumn<QString>("why");
-    QTest::addColumn<bool>("writeFails");
+    QTest::addColumn<QString>("fault");
 
     for (const char *why : {"hard link", "read-only folder"}) {
-        QTest::addRow("%s", why) << why << false;
-        QTest::addRow("%s, write fails midway", why) << why << true;
+        QTest::addRow("%s", why) << why << "";
+        QTest::addRow("%s, write fails midway", why) << why << "midway";
+        QTest::addRow("%s, no room for a backup", why) << why << "no backup";
     }
 }
 
 // Where replacing the file would split it from its other names, or cannot
 // happen at all, the file is written in place, and a write that fails midway
-// puts the old text back from the backup copy.
+// puts the old text back from the backup copy. Without a backup nothing is
+// written at all.
 void FaultsTest::saveInPlace()
 {
     QFETCH(QString, why);
-    QFETCH(bool, writeFails);
+    QFETCH(QString, fault);
+    const bool writeFails = !fault.isEmpty();
     const bool readOnlyFolder = why == QLatin1String("read-only folder");
     if (readOnlyFolder && rerunAsOrdinaryUser())
         return;
@@ -437,7 +440,8 @@ void FaultsTest::saveInPlace()
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
     const QString path = folder + QStringLiteral("/notes.txt");
     const QString otherName = dir.filePath(QStringLiteral("other name.txt"));
-    const QByteArray original = QByteArray(5000, 'o') + "\n\xD9\x85\xD8\xAA\xD9\x86";
+    // Larger than the file size limit, when the backup is to fail.
+    const QByteArray original = QByteArray(fault == QLatin1String("no backup") ? 200000 : 5000, 'o') + "\n\xD9\x85\xD8\xAA\xD9\x86";
     QVERIFY(writeBytes(path, original));
     QVERIFY(chmodPath(path, 0640));
     if (!readOnlyFolder)
@@ -461,9 +465,11 @@ void FaultsTest::saveInPlace()
     chmodPath(folder, 0755);
 
     if (writeFails) {
+        const QString reason = fault == QLatin1String("no backup")
+                                   ? QStringLiteral("No backup copy of the old text could be made: ") + systemReason(EFBIG)
+                                   : systemReason(EFBIG);
         QCOMPARE(messageBoxes.titles, QStringList{"Save"});
-        QVERIFY2(messageBoxes.texts.first().endsWith(QLatin1Char('\n') + systemReason(EFBIG)),
-                 qPrintable(messageBoxes.texts.first()));
+        QVERIFY2(messageBoxes.texts.first().endsWith(QLatin1Char('\n') + reason), qPrintable(messageBoxes.texts.first()));
         QCOMPARE(readBytes(path), original);
         QVERIFY(MainWindowProbe::modified(window));
     } else {
