@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QStringView>
 #include <QTextCodec>
 #include <QTextDocument>
@@ -24,6 +23,7 @@
 #include <sys/xattr.h>
 #endif
 #else
+#include <QFileInfo>
 #include <QSaveFile>
 #endif
 
