@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/messagebar.h"
 #include "app/windowtitle.h"
 #include "editing/editorlayout.h"
 #include "ui_mainwindow.h"
@@ -10,9 +11,10 @@
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui_MainWindow)
+    , messageBar(new MessageBar)
 {
     ui->setupUi(this);
-    setCentralWidget(ui->textEdit);
+    setCentralWidget(stackMessageBarOnEditor(messageBar, ui->textEdit));
     ui->pushReplaceAll->setVisible(false);
     ui->pushFindAll->setVisible(false);
     ui->dockWidget_2->setAllowedAreas(Qt::NoDockWidgetArea);

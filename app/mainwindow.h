@@ -11,6 +11,9 @@ class QFont;
 class Ui_MainWindow;
 QT_END_NAMESPACE
 
+class MessageBar;
+enum class TextEncoding;
+
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -89,6 +92,7 @@ private:
     void writeSettings();
     void newDocument();
     void openFileDialog();
+    bool saveFile(const QString &path, TextEncoding encoding);
     void refreshPaste();
     QString searchKey(const QString &text) const;
     void findMatch(bool forward);
@@ -104,6 +108,8 @@ private:
     bool firstFileDialog = true;
     Ui_MainWindow *ui;
     QString currentFile;
+    TextEncoding currentEncoding{};
+    MessageBar *messageBar;
 
     friend class qMatch;
     friend struct MainWindowProbe;

@@ -1,6 +1,7 @@
 #include "app/settings.h"
 
 #include "app/mainwindow.h"
+#include "editing/editorfont.h"
 #include "ui_mainwindow.h"
 
 #include <QDataStream>
@@ -17,7 +18,9 @@ void applyEditorFont(MainWindow &window, const QVariant &stored)
     // -1 is what the key reads as when no font has been stored.
     if (stored == QVariant(-1))
         return;
-    window.setEditorFont(stored.value<QFont>());
+    const QFont font = stored.value<QFont>();
+    if (isUsableEditorFont(font))
+        window.setEditorFont(font);
 }
 
 // The toolkit reads a geometry without checking that it is all there, and

@@ -1,12 +1,15 @@
 #include "app/mainwindow.h"
 
+#include "app/messagebar.h"
 #include "document/textfile.h"
 #include "ui_mainwindow.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -31,22 +34,74 @@ void warnSaveFailed(QWidget *parent, const QString &path, const QString &reason)
     box.exec();
 }
 
+// Asked when the text no longer fits the encoding the file was read in. True
+// to save it as UTF-8 instead.
+bool confirmSaveAsUtf8(QWidget *parent, const QString &path, TextEncoding encoding, char32_t example)
+{
+    const QString character = QString::fromUcs4(&example, 1);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Save"),
+                    MainWindow::tr("%1 was read as %2, which cannot hold all of the text now, such as "
+                                   "\u201C%3\u201D (U+%4).\n\nSave it as UTF-8 instead?")
+                        .arg(QDir::toNativeSeparators(path), encodingName(encoding), character,
+                             QStringLiteral("%1").arg(uint(example), 4, 16, QLatin1Char('0')).toUpper()),
+                    QMessageBox::Save | QMessageBox::Cancel, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Save)->setText(MainWindow::tr("Save as UTF-8"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Save;
+}
+
+// What the user should know about a file that was read, or nothing.
+QString loadNotice(const QString &path, const DecodedText &decoded)
+{
+    const QString name = QDir::toNativeSeparators(path);
+    if (decoded.binaryLike)
+        return MainWindow::tr("%1 is not a text file: it holds control characters. It is kept byte for byte "
+                              "where it is not edited.")
+            .arg(name);
+    if (decoded.encoding == TextEncoding::Windows1256)
+        return MainWindow::tr("%1 is not UTF-8 and was read as Windows-1256; it is saved back in it.").arg(name);
+    return QString();
+}
+
+QString openFailure(const QString &path, const QString &reason)
+{
+    return MainWindow::tr("Could not open %1: %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+bool isSameExistingFile(const QString &a, const QString &b)
+{
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+}
+
 } // namespace
 
 void MainWindow::loadFile(const QString &path)
 {
-    QString text;
-    if (!readTextFile(path, &text))
+    DecodedText decoded;
+    QString reason;
+    if (!readTextFile(path, &decoded, &reason)) {
+        messageBar->showMessage(openFailure(path, reason));
         return;
+    }
     currentFile = path;
-    ui->textEdit->setPlainText(text);
+    currentEncoding = decoded.encoding;
+    ui->textEdit->setPlainText(decoded.text);
     ui->textEdit->document()->clearUndoRedoStacks(QTextDocument::UndoAndRedoStacks);
     updateTitle(false);
+    const QString notice = loadNotice(path, decoded);
+    if (notice.isEmpty())
+        messageBar->clearMessage();
+    else
+        messageBar->showMessage(notice);
 }
 
 void MainWindow::newDocument()
 {
     currentFile.clear();
+    currentEncoding = TextEncoding::Utf8;
+    messageBar->clearMessage();
     ui->textEdit->setPlainText(QString());
     ui->textEdit->document()->clearUndoRedoStacks(QTextDocument::UndoAndRedoStacks);
     updateTitle(false);
@@ -100,12 +155,28 @@ void MainWindow::on_actionSave_triggered()
         on_actionSave_As_triggered();
         return;
     }
-    QString reason;
-    if (!saveDocument(currentFile, *ui->textEdit->document(), &reason)) {
-        warnSaveFailed(this, currentFile, reason);
-        return;
+    saveFile(currentFile, currentEncoding);
+}
+
+// Writes the document to `path` and makes that the current file. A text that
+// `encoding` cannot hold is saved as UTF-8 if the user agrees.
+bool MainWindow::saveFile(const QString &path, TextEncoding encoding)
+{
+    const QTextDocument &document = *ui->textEdit->document();
+    if (const char32_t example = firstUnencodableCharacter(document, encoding)) {
+        if (!confirmSaveAsUtf8(this, path, encoding, example))
+            return false;
+        encoding = TextEncoding::Utf8;
     }
+    QString reason;
+    if (!saveDocument(path, document, encoding, &reason)) {
+        warnSaveFailed(this, path, reason);
+        return false;
+    }
+    currentFile = path;
+    currentEncoding = encoding;
     updateTitle(false);
+    return true;
 }
 
 void MainWindow::on_actionSave_As_triggered()
@@ -116,7 +187,7 @@ void MainWindow::on_actionSave_As_triggered()
     const QString name = dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     if (name.isEmpty())
         return;
-    currentFile = name;
-    on_actionSave_triggered();
+    // Only the file it was read from gets the document back in its own encoding.
+    saveFile(name, isSameExistingFile(name, currentFile) ? currentEncoding : TextEncoding::Utf8);
     firstFileDialog = false;
 }

@@ -1,36 +1,50 @@
 #include "document/textfile.h"
 
+#include "document/windows1256.h"
+
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStringView>
 #include <QTextCodec>
 #include <QTextDocument>
 
 #ifdef Q_OS_UNIX
+#include <QDir>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef Q_OS_LINUX
+#include <sys/xattr.h>
+#endif
+#else
+#include <QFileInfo>
+#include <QSaveFile>
 #endif
 
 namespace {
 
-enum class Encoding { Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
+enum class UnicodeForm { Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
 
 struct ByteOrderMark
 {
     const char *bytes;
     int size;
-    Encoding encoding;
+    UnicodeForm form;
 };
 
 // UTF-32 LE must be tried before UTF-16 LE, whose mark it starts with.
 const ByteOrderMark byteOrderMarks[] = {
-    {"\xFF\xFE\x00\x00", 4, Encoding::Utf32LE},
-    {"\x00\x00\xFE\xFF", 4, Encoding::Utf32BE},
-    {"\xEF\xBB\xBF", 3, Encoding::Utf8},
-    {"\xFF\xFE", 2, Encoding::Utf16LE},
-    {"\xFE\xFF", 2, Encoding::Utf16BE},
+    {"\xFF\xFE\x00\x00", 4, UnicodeForm::Utf32LE},
+    {"\x00\x00\xFE\xFF", 4, UnicodeForm::Utf32BE},
+    {"\xEF\xBB\xBF", 3, UnicodeForm::Utf8},
+    {"\xFF\xFE", 2, UnicodeForm::Utf16LE},
+    {"\xFE\xFF", 2, UnicodeForm::Utf16BE},
 };
 
 const ByteOrderMark *findByteOrderMark(const QByteArray &bytes)
@@ -42,12 +56,14 @@ const ByteOrderMark *findByteOrderMark(const QByteArray &bytes)
     return nullptr;
 }
 
-QString decodeUtf8(const char *data, int size)
+QString decodeUtf8(const char *data, int size, bool *valid = nullptr)
 {
     QTextCodec *codec = QTextCodec::codecForName("UTF-8");
     // The mark is already gone; a second U+FEFF is text and must stay.
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     QString text = codec->toUnicode(data, size, &state);
+    if (valid)
+        *valid = state.invalidChars == 0 && state.remainingChars == 0;
     if (state.remainingChars > 0)
         text += QChar::ReplacementCharacter;
     return text;
@@ -107,19 +123,19 @@ QString decodeUtf32(const uchar *data, int size, bool bigEndian)
     return text;
 }
 
-QString decodeWith(Encoding encoding, const char *data, int size)
+QString decodeWith(UnicodeForm form, const char *data, int size)
 {
     const auto *units = reinterpret_cast<const uchar *>(data);
-    switch (encoding) {
-    case Encoding::Utf16LE:
+    switch (form) {
+    case UnicodeForm::Utf16LE:
         return decodeUtf16(units, size, false);
-    case Encoding::Utf16BE:
+    case UnicodeForm::Utf16BE:
         return decodeUtf16(units, size, true);
-    case Encoding::Utf32LE:
+    case UnicodeForm::Utf32LE:
         return decodeUtf32(units, size, false);
-    case Encoding::Utf32BE:
+    case UnicodeForm::Utf32BE:
         return decodeUtf32(units, size, true);
-    case Encoding::Utf8:
+    case UnicodeForm::Utf8:
         break;
     }
     return decodeUtf8(data, size);
@@ -145,53 +161,510 @@ void normaliseLineEnds(QString &text)
     text.truncate(out);
 }
 
-// The new file belongs to whoever saves it. Gives it the owner and group of the
-// file it replaces, as far as the saving user may: root may give it to anyone,
-// others may only give it a group they belong to.
-void keepOwnerAndGroup(QSaveFile &file, const QString &path)
+// Control characters that no text holds; tab, line feed, form feed and
+// carriage return are text.
+bool isBinaryLike(const QString &text)
 {
-#ifdef Q_OS_UNIX
-    struct stat existing;
-    if (stat(QFile::encodeName(path).constData(), &existing) != 0)
-        return;
-    if (fchown(file.handle(), existing.st_uid, existing.st_gid) != 0)
-        (void)!fchown(file.handle(), uid_t(-1), existing.st_gid);
-#else
-    Q_UNUSED(file);
-    Q_UNUSED(path);
-#endif
+    for (QChar c : text) {
+        const char16_t unit = c.unicode();
+        if ((unit < 0x20 && unit != '\t' && unit != '\n' && unit != '\f' && unit != '\r') || unit == 0x7F)
+            return true;
+    }
+    return false;
 }
 
 // A string holds at most 2^30 UTF-16 code units, and UTF-8 can spend as little
 // as one byte on each of them: a larger file could not be held as text.
 constexpr qint64 largestTextFile = 1000 * 1000 * 1000;
 
+// The context of this file's texts in the translations.
+class TextFile
+{
+    Q_DECLARE_TR_FUNCTIONS(TextFile)
+};
+
+bool fail(QString *errorString, const QString &reason)
+{
+    if (errorString)
+        *errorString = reason;
+    return false;
+}
+
+// The paragraph breaks of the document's raw text, U+2029 PARAGRAPH SEPARATOR,
+// become `lineEnd`; every other character is encoded as it stands. `write`
+// gets the bytes a piece at a time and returns false to stop.
+template <typename Write>
+bool encodeDocument(const QTextDocument &document, const QByteArray &lineEnd, TextEncoding encoding, Write write)
+{
+    constexpr int chunkUnits = 1 << 16;
+    const QString text = document.toRawText();
+    const QByteArray paragraphSeparator = QStringLiteral("\u2029").toUtf8();
+    int pos = 0;
+    while (pos < text.size()) {
+        int length = qMin(chunkUnits, text.size() - pos);
+        if (pos + length < text.size() && text.at(pos + length - 1).isHighSurrogate())
+            ++length;
+        const QStringView piece = QStringView(text).mid(pos, length);
+        QByteArray bytes;
+        if (encoding == TextEncoding::Utf8) {
+            bytes = piece.toUtf8();
+            bytes.replace(paragraphSeparator, lineEnd);
+        } else {
+            QString lines = piece.toString();
+            lines.replace(QChar::ParagraphSeparator, QLatin1String(lineEnd));
+            if (!appendWindows1256(lines, &bytes))
+                return false;
+        }
+        if (!write(bytes))
+            return false;
+        pos += length;
+    }
+    return true;
+}
+
+QString tooLargeReason()
+{
+    return TextFile::tr("Is larger than 1 GB, more than the editor can hold");
+}
+
+#ifdef Q_OS_UNIX
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString notRegularFileReason(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return systemReason(EISDIR);
+    if (S_ISFIFO(mode))
+        return TextFile::tr("Is a named pipe, not a file");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return TextFile::tr("Is a device, not a file");
+    if (S_ISSOCK(mode))
+        return TextFile::tr("Is a socket, not a file");
+    return TextFile::tr("Is not a regular file");
+}
+
+// Holds an open file and closes it when it goes.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1) : fd(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+
+    int get() const { return fd; }
+    bool isOpen() const { return fd >= 0; }
+    void reset(int other = -1)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = other;
+    }
+    // Closes at once, so that the caller sees the error; on some file systems
+    // it is the first sign of a full disk.
+    bool close()
+    {
+        const int result = ::close(fd);
+        fd = -1;
+        return result == 0;
+    }
+
+private:
+    int fd;
+};
+
+// Reads the file to its end, whatever size it has grown or shrunk to since
+// `expectedSize` was taken. 0, or the error.
+int readWhole(int fd, qint64 expectedSize, QByteArray *bytes)
+{
+    QByteArray data(int(qMin(expectedSize, largestTextFile) + 1), Qt::Uninitialized);
+    qint64 filled = 0;
+    for (;;) {
+        if (filled == data.size()) {
+            if (filled > largestTextFile)
+                return EFBIG;
+            data.resize(int(qMin(2 * filled, largestTextFile + 1)));
+        }
+        const ssize_t n = ::read(fd, data.data() + filled, size_t(data.size() - filled));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            break;
+        filled += n;
+    }
+    data.truncate(int(filled));
+    *bytes = data;
+    return 0;
+}
+
+// Writes all of it, in as many calls as that takes. False with errno set.
+bool writeFully(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// Writes the document from the file's current position on. False with errno set.
+bool writeDocument(int fd, const QTextDocument &document, TextEncoding encoding, qint64 *written)
+{
+    *written = 0;
+    return encodeDocument(document, nativeLineEnd(), encoding, [fd, written](const QByteArray &bytes) {
+        if (!writeFully(fd, bytes.constData(), bytes.size()))
+            return false;
+        *written += bytes.size();
+        return true;
+    });
+}
+
+// Copies the whole of one file over the start of another, leaving both
+// positions alone. The size copied, or -1 with errno set.
+qint64 copyContents(int from, int to)
+{
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    qint64 offset = 0;
+    for (;;) {
+        const ssize_t n = ::pread(from, buffer.data(), size_t(buffer.size()), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            return offset;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t m = ::pwrite(to, buffer.constData() + done, size_t(n - done), offset + done);
+            if (m < 0 && errno == EINTR)
+                continue;
+            if (m <= 0) {
+                if (m == 0)
+                    errno = EIO;
+                return -1;
+            }
+            done += m;
+        }
+        offset += n;
+    }
+}
+
+// Creates a file that did not exist, in the folder open as `folder`, named
+// `prefix` and six random letters. The descriptor, or -1 with errno set.
+int createUniqueFile(int folder, const QByteArray &prefix, mode_t mode, QByteArray *name)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray candidate = prefix;
+        for (int i = 0; i < 6; ++i)
+            candidate += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+        const int fd = ::openat(folder, candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) {
+            *name = candidate;
+            return fd;
+        }
+    }
+    return -1;
+}
+
+struct Location
+{
+    QByteArray folder;
+    QByteArray name;
+};
+
+Location locate(const QByteArray &path)
+{
+    const int slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return {QByteArrayLiteral("."), path};
+    return {slash == 0 ? QByteArrayLiteral("/") : path.left(slash), path.mid(slash + 1)};
+}
+
+int openFolder(const QByteArray &path)
+{
+    return ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// The file a path names, through any symbolic links, or the path itself when
+// there is no such file yet.
+QByteArray followLinks(const QByteArray &path)
+{
+    char *real = ::realpath(path.constData(), nullptr);
+    if (!real)
+        return path;
+    const QByteArray resolved(real);
+    std::free(real);
+    return resolved;
+}
+
+bool mayWrite(const QByteArray &path, int access)
+{
+    return ::faccessat(AT_FDCWD, path.constData(), access, AT_EACCESS) == 0;
+}
+
+void copyExtendedAttributes(const QByteArray &from, int to)
+{
+#ifdef Q_OS_LINUX
+    const ssize_t listSize = ::listxattr(from.constData(), nullptr, 0);
+    if (listSize <= 0)
+        return;
+    QByteArray names(int(listSize), '\0');
+    const ssize_t listed = ::listxattr(from.constData(), names.data(), size_t(names.size()));
+    if (listed <= 0)
+        return;
+    names.truncate(int(listed));
+    for (const QByteArray &name : names.split('\0')) {
+        if (name.isEmpty())
+            continue;
+        const ssize_t size = ::getxattr(from.constData(), name.constData(), nullptr, 0);
+        if (size < 0)
+            continue;
+        QByteArray value(int(size), '\0');
+        const ssize_t read = ::getxattr(from.constData(), name.constData(), value.data(), size_t(value.size()));
+        if (read >= 0)
+            (void)!::fsetxattr(to, name.constData(), value.constData(), size_t(read), 0);
+    }
+#else
+    Q_UNUSED(from);
+    Q_UNUSED(to);
+#endif
+}
+
+// Gives the new file what made the old one, as far as the user may: its owner
+// and group (root may give it to anyone, others only a group they belong to),
+// its extended attributes, which hold its access control list, and then its
+// mode bits, which a change of owner clears in part.
+void takeIdentity(int fd, const QByteArray &oldPath, const struct stat &old)
+{
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+        (void)!::fchown(fd, uid_t(-1), old.st_gid);
+    copyExtendedAttributes(oldPath, fd);
+    (void)!::fchmod(fd, old.st_mode & 07777);
+}
+
+// Writes a new file beside the old one and renames it over it, so that the
+// old file stays whole until the new one is.
+bool replaceFile(const QByteArray &path, const struct stat *old, const QTextDocument &document,
+                 TextEncoding encoding, QString *errorString)
+{
+    const Location where = locate(path);
+    Descriptor folder(openFolder(where.folder));
+    if (!folder.isOpen())
+        return fail(errorString, systemReason(errno));
+    QByteArray temporaryName;
+    Descriptor file(createUniqueFile(folder.get(), QByteArrayLiteral(".kivo-save-"), 0666, &temporaryName));
+    if (!file.isOpen())
+        return fail(errorString, systemReason(errno));
+
+    int error = 0;
+    qint64 written = 0;
+    if (!writeDocument(file.get(), document, encoding, &written)) {
+        error = errno;
+    } else {
+        if (old)
+            takeIdentity(file.get(), path, *old);
+        if (::fsync(file.get()) != 0)
+            error = errno;
+    }
+    if (!file.close() && error == 0)
+        error = errno;
+    if (error == 0 && ::renameat(folder.get(), temporaryName.constData(), folder.get(), where.name.constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlinkat(folder.get(), temporaryName.constData(), 0);
+        return fail(errorString, systemReason(error));
+    }
+    // So that the rename itself survives a crash.
+    ::fsync(folder.get());
+    return true;
+}
+
+// A copy of a file's old text, kept while the file is rewritten in place.
+struct Backup
+{
+    Descriptor folder;
+    QByteArray name;
+    QString path;
+    Descriptor file;
+
+    void remove()
+    {
+        if (!name.isEmpty())
+            ::unlinkat(folder.get(), name.constData(), 0);
+        name.clear();
+    }
+};
+
+// Copies the file open as `original` to a new file beside it or, when its
+// folder takes no new files, under the user's cache folder. 0, or the error.
+int makeBackup(int original, const Location &where, Backup *backup)
+{
+    const QByteArray stem = where.name.left(200) + ".kivo-backup-";
+    backup->folder.reset(openFolder(where.folder));
+    if (backup->folder.isOpen())
+        backup->file.reset(createUniqueFile(backup->folder.get(), '.' + stem, 0600, &backup->name));
+    QString folderPath = QFile::decodeName(where.folder);
+    if (!backup->file.isOpen()) {
+        backup->name.clear();
+        folderPath = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QLatin1String("/kivo");
+        if (!QDir().mkpath(folderPath))
+            return EACCES;
+        backup->folder.reset(openFolder(QFile::encodeName(folderPath)));
+        if (!backup->folder.isOpen())
+            return errno;
+        backup->file.reset(createUniqueFile(backup->folder.get(), stem, 0600, &backup->name));
+        if (!backup->file.isOpen()) {
+            backup->name.clear();
+            return errno;
+        }
+    }
+    backup->path = folderPath + QLatin1Char('/') + QFile::decodeName(backup->name);
+    if (copyContents(original, backup->file.get()) < 0 || ::fsync(backup->file.get()) != 0)
+        return errno;
+    return 0;
+}
+
+bool restoreFromBackup(int backup, int file)
+{
+    const qint64 size = copyContents(backup, file);
+    return size >= 0 && ::ftruncate(file, size) == 0 && ::fsync(file) == 0;
+}
+
+// Rewrites the file itself, which keeps everything the file is: its other
+// names, and its place in a folder the user cannot add files to.
+bool writeInPlace(const QByteArray &path, const QTextDocument &document, TextEncoding encoding,
+                  QString *errorString)
+{
+    Descriptor file(::open(path.constData(), O_RDWR | O_CLOEXEC));
+    if (!file.isOpen())
+        return fail(errorString, systemReason(errno));
+    Backup backup;
+    if (const int error = makeBackup(file.get(), locate(path), &backup)) {
+        backup.remove();
+        return fail(errorString, TextFile::tr("No backup copy of the old text could be made: %1").arg(systemReason(error)));
+    }
+
+    int error = 0;
+    qint64 written = 0;
+    if (!writeDocument(file.get(), document, encoding, &written) || ::ftruncate(file.get(), written) != 0
+        || ::fsync(file.get()) != 0)
+        error = errno;
+    if (error == 0) {
+        if (!file.close())
+            error = errno;
+    }
+    if (error == 0) {
+        backup.remove();
+        return true;
+    }
+    if (file.isOpen() && restoreFromBackup(backup.file.get(), file.get())) {
+        backup.remove();
+        return fail(errorString, systemReason(error));
+    }
+    return fail(errorString, TextFile::tr("%1\nThe old text could not be put back; a copy of it is in %2")
+                                 .arg(systemReason(error), QDir::toNativeSeparators(backup.path)));
+}
+
+#endif
+
 } // namespace
+
+QString encodingName(TextEncoding encoding)
+{
+    return encoding == TextEncoding::Windows1256 ? QStringLiteral("Windows-1256") : QStringLiteral("UTF-8");
+}
+
+DecodedText decodeFile(const QByteArray &bytes)
+{
+    DecodedText decoded;
+    if (const ByteOrderMark *mark = findByteOrderMark(bytes)) {
+        decoded.text = decodeWith(mark->form, bytes.constData() + mark->size, bytes.size() - mark->size);
+    } else {
+        bool valid = false;
+        decoded.text = decodeUtf8(bytes.constData(), bytes.size(), &valid);
+        if (!valid) {
+            decoded.text = decodeWindows1256(bytes.constData(), bytes.size());
+            decoded.encoding = TextEncoding::Windows1256;
+        }
+    }
+    normaliseLineEnds(decoded.text);
+    decoded.binaryLike = isBinaryLike(decoded.text);
+    return decoded;
+}
 
 QString decodeText(const QByteArray &bytes)
 {
-    const ByteOrderMark *mark = findByteOrderMark(bytes);
-    const int skip = mark ? mark->size : 0;
-    const char *data = bytes.constData() + skip;
-    const int size = bytes.size() - skip;
-
-    QString text = decodeWith(mark ? mark->encoding : Encoding::Utf8, data, size);
-    normaliseLineEnds(text);
-    return text;
+    return decodeFile(bytes).text;
 }
+
+#ifdef Q_OS_UNIX
+
+bool readTextFile(const QString &path, DecodedText *decoded, QString *errorString)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info;
+    if (::stat(name.constData(), &info) != 0)
+        return fail(errorString, systemReason(errno));
+    if (!S_ISREG(info.st_mode))
+        return fail(errorString, notRegularFileReason(info.st_mode));
+    if (info.st_size > largestTextFile)
+        return fail(errorString, tooLargeReason());
+    // Without blocking, should a FIFO have taken the file's place meanwhile.
+    Descriptor file(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file.isOpen())
+        return fail(errorString, systemReason(errno));
+    if (::fstat(file.get(), &info) != 0)
+        return fail(errorString, systemReason(errno));
+    if (!S_ISREG(info.st_mode))
+        return fail(errorString, notRegularFileReason(info.st_mode));
+    QByteArray bytes;
+    if (const int error = readWhole(file.get(), info.st_size, &bytes))
+        return fail(errorString, error == EFBIG ? tooLargeReason() : systemReason(error));
+    *decoded = decodeFile(bytes);
+    return true;
+}
+
+#else
+
+bool readTextFile(const QString &path, DecodedText *decoded, QString *errorString)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return fail(errorString, TextFile::tr("Is not a regular file"));
+    if (info.size() > largestTextFile)
+        return fail(errorString, tooLargeReason());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(errorString, file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(errorString, file.errorString());
+    *decoded = decodeFile(bytes);
+    return true;
+}
+
+#endif
 
 bool readTextFile(const QString &path, QString *text)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > largestTextFile)
+    DecodedText decoded;
+    if (!readTextFile(path, &decoded, nullptr))
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    *text = decodeText(bytes);
+    *text = decoded.text;
     return true;
 }
 
@@ -204,46 +677,70 @@ QByteArray nativeLineEnd()
 #endif
 }
 
-// The document's raw text holds each paragraph break as U+2029 PARAGRAPH
-// SEPARATOR (the document makes any U+2029 it is given a paragraph break), and
-// every other character as it was put in. It is encoded a piece at a time.
-bool writeDocumentText(QIODevice *device, const QTextDocument &document, const QByteArray &lineEnd)
+char32_t firstUnencodableCharacter(const QTextDocument &document, TextEncoding encoding)
 {
-    constexpr int chunkUnits = 1 << 16;
-    const QByteArray paragraphSeparator = QStringLiteral("\u2029").toUtf8();
+    if (encoding == TextEncoding::Utf8)
+        return 0;
     const QString text = document.toRawText();
-    int pos = 0;
-    while (pos < text.size()) {
-        int length = qMin(chunkUnits, text.size() - pos);
-        if (pos + length < text.size() && text.at(pos + length - 1).isHighSurrogate())
-            ++length;
-        QByteArray bytes = QStringView(text).mid(pos, length).toUtf8();
-        bytes.replace(paragraphSeparator, lineEnd);
-        if (device->write(bytes) != bytes.size())
-            return false;
-        pos += length;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QChar::ParagraphSeparator || fitsWindows1256(c))
+            continue;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            return QChar::surrogateToUcs4(c, text.at(i + 1));
+        return c.unicode();
     }
+    return 0;
+}
+
+bool writeDocumentText(QIODevice *device, const QTextDocument &document, const QByteArray &lineEnd,
+                       TextEncoding encoding)
+{
+    return encodeDocument(document, lineEnd, encoding,
+                          [device](const QByteArray &bytes) { return device->write(bytes) == bytes.size(); });
+}
+
+#ifdef Q_OS_UNIX
+
+bool saveDocument(const QString &path, const QTextDocument &document, TextEncoding encoding,
+                  QString *errorString)
+{
+    if (firstUnencodableCharacter(document, encoding) != 0)
+        return fail(errorString, TextFile::tr("The text holds characters that %1 cannot hold").arg(encodingName(encoding)));
+    const QByteArray target = followLinks(QFile::encodeName(path));
+    struct stat old;
+    if (::stat(target.constData(), &old) != 0) {
+        if (errno != ENOENT)
+            return fail(errorString, systemReason(errno));
+        return replaceFile(target, nullptr, document, encoding, errorString);
+    }
+    if (!S_ISREG(old.st_mode))
+        return fail(errorString, notRegularFileReason(old.st_mode));
+    if (!mayWrite(target, W_OK))
+        return fail(errorString, systemReason(errno));
+    if (old.st_nlink > 1 || !mayWrite(locate(target).folder, W_OK | X_OK))
+        return writeInPlace(target, document, encoding, errorString);
+    return replaceFile(target, &old, document, encoding, errorString);
+}
+
+#else
+
+bool saveDocument(const QString &path, const QTextDocument &document, TextEncoding encoding,
+                  QString *errorString)
+{
+    if (firstUnencodableCharacter(document, encoding) != 0)
+        return fail(errorString, TextFile::tr("The text holds characters that %1 cannot hold").arg(encodingName(encoding)));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(errorString, file.errorString());
+    if (!writeDocumentText(&file, document, nativeLineEnd(), encoding)) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return fail(errorString, reason);
+    }
+    if (!file.commit())
+        return fail(errorString, file.errorString());
     return true;
 }
 
-bool saveDocument(const QString &path, const QTextDocument &document, QString *errorString)
-{
-    QSaveFile file(path);
-    // Unbuffered, so that a failing write(2) is seen by the write that caused it.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        *errorString = file.errorString();
-        return false;
-    }
-    keepOwnerAndGroup(file, path);
-    if (!writeDocumentText(&file, document, nativeLineEnd())) {
-        *errorString = file.error() != QFileDevice::NoError ? file.errorString()
-                                                             : QCoreApplication::translate("TextFile", "The file could not be written completely.");
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        *errorString = file.errorString();
-        return false;
-    }
-    return true;
-}
+#endif

@@ -9,29 +9,66 @@ class QIODevice;
 class QTextDocument;
 QT_END_NAMESPACE
 
-// A file's bytes as text: a UTF-8, UTF-16 or UTF-32 byte-order mark selects that
-// encoding and is dropped, everything else is UTF-8; malformed input becomes
-// U+FFFD, so the text never holds an unpaired surrogate. CR LF and a lone CR
-// each become one line feed.
+// What a document is written in. New documents, and everything saved under a
+// new name, are UTF-8; a file read in another encoding is saved back in it.
+enum class TextEncoding { Utf8, Windows1256 };
+
+// The name of an encoding as the user is shown it.
+QString encodingName(TextEncoding encoding);
+
+struct DecodedText
+{
+    QString text;
+    TextEncoding encoding = TextEncoding::Utf8;
+    // Holds NUL or other control characters that text does not hold (tab, line
+    // ends and form feed aside): most likely not a text file at all.
+    bool binaryLike = false;
+};
+
+// A file's bytes as text. A UTF-8, UTF-16 or UTF-32 byte-order mark selects that
+// encoding and is dropped, and malformed input then becomes U+FFFD, so the text
+// never holds an unpaired surrogate. Without a mark, valid UTF-8 is read as
+// UTF-8 and anything else as Windows-1256, which keeps every byte. CR LF and a
+// lone CR each become one line feed.
+DecodedText decodeFile(const QByteArray &bytes);
+
+// The text alone.
 QString decodeText(const QByteArray &bytes);
 
-// Reads a regular file whole. False, with `text` untouched, when the path is not
-// a regular file (missing, a directory, a FIFO, a device), is larger than 1 GB
-// (more than the editor's text can hold) or cannot be read.
+// Reads a regular file whole. False, with `decoded` untouched and
+// `errorString` saying why, when the path is not a regular file (missing, a
+// folder, a FIFO, a device), is larger than 1 GB (more than the editor's text
+// can hold) or cannot be read.
+bool readTextFile(const QString &path, DecodedText *decoded, QString *errorString);
+
+// The same for callers that need the text only.
 bool readTextFile(const QString &path, QString *text);
 
 // The line end written between paragraphs: CR LF on Windows, LF elsewhere.
 QByteArray nativeLineEnd();
 
-// Writes the document's characters as UTF-8 without a byte-order mark, exactly
-// as they stand (no-break spaces and line separators included), with `lineEnd`
-// between paragraphs. Works in chunks; false as soon as a write falls short.
-bool writeDocumentText(QIODevice *device, const QTextDocument &document, const QByteArray &lineEnd);
+// The first character of the document that `encoding` has no bytes for, or 0
+// when it can hold them all.
+char32_t firstUnencodableCharacter(const QTextDocument &document, TextEncoding encoding);
 
-// Replaces the file at `path` with the document's text, atomically: on any
-// failure the old file stays as it was and `errorString` says why. A symbolic
-// link is followed and kept; the file's permissions, and its owner and group
-// where the user may set them, stay as they were.
-bool saveDocument(const QString &path, const QTextDocument &document, QString *errorString);
+// Writes the document's characters in `encoding` (UTF-8 without a byte-order
+// mark), exactly as they stand (no-break spaces and line separators included),
+// with `lineEnd` between paragraphs. Works in chunks; false as soon as a write
+// falls short or a character cannot be encoded.
+bool writeDocumentText(QIODevice *device, const QTextDocument &document, const QByteArray &lineEnd,
+                       TextEncoding encoding = TextEncoding::Utf8);
+
+// Replaces the file at `path` with the document's text. On any failure the old
+// file stays as it was and `errorString` says why, in the system's words where
+// the system refused. A symbolic link is followed and kept, and so is what
+// makes the file itself: its permission bits (set-user-ID, set-group-ID and
+// sticky included) and extended attributes with its access control list, its
+// owner and group where the user may set them. Normally the new text goes to a
+// temporary file that then takes the old one's place; a file with other hard
+// links, or in a folder the user cannot write to, is rewritten in place
+// instead, after a backup copy that puts the old text back if writing fails.
+// Nothing is written over what is not a regular file.
+bool saveDocument(const QString &path, const QTextDocument &document, TextEncoding encoding,
+                  QString *errorString);
 
 #endif

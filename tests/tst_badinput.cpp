@@ -131,8 +131,8 @@ void BadInputTest::malformedFileLoadsAndSaves_data()
     QTest::addColumn<QString>("text"); // null when only the checks common to all apply
 
     const QString fffd(QChar::ReplacementCharacter);
-    QTest::newRow("invalid UTF-8 of every kind")
-        << QByteArray("overlong \xC0\xAF \xE0\x80\xAF \xF0\x80\x80\xAF, surrogate \xED\xA0\x80, "
+    QTest::newRow("invalid UTF-8 of every kind after a UTF-8 mark")
+        << QByteArray("\xEF\xBB\xBF" "overlong \xC0\xAF \xE0\x80\xAF \xF0\x80\x80\xAF, surrogate \xED\xA0\x80, "
                       "beyond \xF4\x90\x80\x80, stray \x80\xBF\xFE\xFF, cut \xE2\x82 \xD9\x85\xD8\xAA\xD9\x86 \xF0\x9F\x98")
         << QStringLiteral("overlong %1 %2 %3, surrogate %4, beyond %3, stray %3, cut %5 \u0645\u062A\u0646 %6")
                .arg(fffd.repeated(2), fffd.repeated(3), fffd.repeated(4), fffd.repeated(3), fffd.repeated(2), fffd);
@@ -164,7 +164,7 @@ void BadInputTest::malformedFileLoadsAndSaves()
     ui->actionSave->trigger();
     QVERIFY(!MainWindowProbe::modified(*window));
     const QByteArray saved = readBytes(path);
-    QCOMPARE(saved, loaded.toUtf8());
+    QCOMPARE(decodeText(saved), loaded);
     window->loadFile(path);
     QCOMPARE(documentText(ui->textEdit->document()), loaded);
 }

@@ -228,13 +228,27 @@ void BadSettingsTest::font_data()
     QTest::newRow("unknown type") << QByteArray("@Variant(\\x7f\\xff\\xff\\xff)") << defaultFamily;
     QTest::newRow("damaged font") << QByteArray("@Variant(\\0\\0\\0@\\0\\0\\0\\x10\\0X\\0Y\\xff\\xff\\xff\\xff)") << QString();
 
-    QByteArray huge;
-    QDataStream stream(&huge, QIODevice::WriteOnly);
-    stream.setVersion(QDataStream::Qt_4_0); // as the store reads it
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSizeF(1e9);
-    stream << QVariant(font);
-    QTest::newRow("a billion points") << "@Variant(" + storedBytes(huge).mid(11) << "DejaVu Sans";
+    // A font as the store writes one, with any family and size.
+    auto storedFont = [](const QString &family, qreal points) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setFamily(family);
+        font.setPointSizeF(points);
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream.setVersion(QDataStream::Qt_4_0); // as the store reads it
+        stream << QVariant(font);
+        return "@Variant(" + storedBytes(bytes).mid(11);
+    };
+    // Sizes and families that no text can be shown in are ignored.
+    const QString formFamily = QStringLiteral("Times New Roman");
+    QTest::newRow("a billion points") << storedFont("DejaVu Sans", 1e9) << formFamily;
+    QTest::newRow("infinite size") << storedFont("DejaVu Sans", qInf()) << formFamily;
+    QTest::newRow("size not a number") << storedFont("DejaVu Sans", qQNaN()) << formFamily;
+    QTest::newRow("half a point") << storedFont("DejaVu Sans", 0.5) << formFamily;
+    QTest::newRow("501 points") << storedFont("DejaVu Sans", 501) << formFamily;
+    QTest::newRow("no family") << storedFont(QString(), 12) << formFamily;
+    QTest::newRow("500 points") << storedFont("DejaVu Sans", 500) << "DejaVu Sans";
+    QTest::newRow("one point") << storedFont("DejaVu Sans", 1) << "DejaVu Sans";
 }
 
 void BadSettingsTest::font()
@@ -244,9 +258,13 @@ void BadSettingsTest::font()
     QVERIFY(writeStore("font=" + stored));
 
     MainWindow *window = start();
+    const QFont shown = MainWindowProbe::ui(*window)->textEdit->font();
     if (!family.isNull())
-        QCOMPARE(MainWindowProbe::ui(*window)->textEdit->font().family(), family);
+        QCOMPARE(shown.family(), family);
     checkUsable(window);
+    // What was not taken is not written back either.
+    QCOMPARE(QSettings(QStringLiteral("Benthicore"), QStringLiteral("Kivo")).value(QStringLiteral("font")).value<QFont>(),
+             shown);
 }
 
 // Damage in all five keys together: the program starts, works, and the next

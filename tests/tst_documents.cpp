@@ -1,9 +1,17 @@
+#include "app/messagebar.h"
 #include "app/startup.h"
+#include "document/windows1256.h"
 #include "testsupport.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRandomGenerator>
+#include <QToolButton>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -52,6 +60,50 @@ struct FileDialogAnswer
 
 const QStringList fileFilters{QStringLiteral("Text (*.txt)"), QStringLiteral("All Files (*.*)")};
 
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(strerror(error));
+}
+
+// The sample text in Windows-1256, which has the Arabic forms of Yeh but not
+// the Persian one, and none of the Persian or Arabic-Indic digits or the
+// marks and separators that come with them: those are left out.
+QByteArray sampleInWindows1256()
+{
+    QFile sample(QStringLiteral(KIVO_CORPUS));
+    if (!sample.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QString text = QString::fromUtf8(sample.readAll());
+    text.replace(QChar(0x06CC), QChar(0x064A));
+    QByteArray bytes;
+    for (const QChar c : qAsConst(text)) {
+        QByteArray encoded;
+        if (appendWindows1256(QString(c), &encoded))
+            bytes += encoded;
+    }
+    return bytes.size() > text.size() / 2 ? bytes : QByteArray();
+}
+
+QByteArray generatedBinary()
+{
+    QByteArray bytes("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0", 16);
+    QRandomGenerator random(13);
+    for (int i = 0; i < 64 * 1024; ++i)
+        bytes += char(i % 7 ? random.bounded(256) : 0);
+    return bytes;
+}
+
+// Line ends as a load and save leave them: CR LF and a lone CR become LF.
+QByteArray withLineFeeds(QByteArray bytes)
+{
+    return bytes.replace("\r\n", "\n").replace('\r', '\n');
+}
+
+MessageBar *messageBarOf(MainWindow *window)
+{
+    return window->findChild<MessageBar *>();
+}
+
 } // namespace
 
 class DocumentsTest : public QObject, private WindowFixture
@@ -67,7 +119,17 @@ private slots:
     void openDialogStartsAtCommandLineFileOnlyFirst();
     void saveUntitledAsksForName_data();
     void saveUntitledAsksForName();
-    void failedSaveAsWarnsAndKeepsNewName();
+    void failedSaveAsKeepsCurrentFile();
+    void fileNotInUtf8KeepsItsBytes_data();
+    void fileNotInUtf8KeepsItsBytes();
+    void textBeyondTheEncodingAsksForUtf8_data();
+    void textBeyondTheEncodingAsksForUtf8();
+    void saveAsKeepsEncodingOnlyForTheSameFile_data();
+    void saveAsKeepsEncodingOnlyForTheSameFile();
+    void saveAsOntoFifoIsRefused();
+    void failedOpenIsReported_data();
+    void failedOpenIsReported();
+    void messageBarLeavesTheFocusAlone();
 
 private:
     void typeKeys(const QString &keys);
@@ -318,7 +380,8 @@ void DocumentsTest::saveUntitledAsksForName()
     QVERIFY(!MainWindowProbe::firstFileDialog(*window));
 }
 
-void DocumentsTest::failedSaveAsWarnsAndKeepsNewName()
+// The old file stays the current one: Save writes there, and the title says so.
+void DocumentsTest::failedSaveAsKeepsCurrentFile()
 {
     const QString path = dir->filePath("notes.txt");
     QVERIFY(writeBytes(path, "notes"));
@@ -335,14 +398,286 @@ void DocumentsTest::failedSaveAsWarnsAndKeepsNewName()
     QCOMPARE(modals.titles(), QStringList({"Save", "Save"}));
     const QString warning = modals.seen.last().text;
     QVERIFY2(warning.contains(QStringLiteral("renamed.txt")), qPrintable(warning));
+    QVERIFY2(warning.endsWith(systemReason(ENOENT)), qPrintable(warning));
     QCOMPARE(readBytes(path), QByteArray("notes"));
     QVERIFY(MainWindowProbe::modified(*window));
-    QCOMPARE(MainWindowProbe::currentFile(*window), dir->filePath("missing/renamed.txt"));
+    QCOMPARE(MainWindowProbe::currentFile(*window), path);
     QCOMPARE(window->windowTitle(), QStringLiteral("*notes.txt - Kivo"));
     QVERIFY(!MainWindowProbe::firstFileDialog(*window));
 
     typeKeys(QStringLiteral("y"));
-    QCOMPARE(window->windowTitle(), QStringLiteral("*renamed.txt - Kivo"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("*notes.txt - Kivo"));
+    ModalAnswerer boxes;
+    ui->actionSave->trigger();
+    QCOMPARE(boxes.titles(), QStringList());
+    QCOMPARE(readBytes(path), QByteArray("notesxy"));
+    QVERIFY(!QFileInfo::exists(dir->filePath("missing")));
+}
+
+void DocumentsTest::fileNotInUtf8KeepsItsBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<bool>("edited");
+
+    const QString legacy = QStringLiteral("read as Windows-1256");
+    const QString binary = QStringLiteral("is not a text file");
+    QByteArray everyByte;
+    for (int b = 0; b < 256; ++b)
+        everyByte += char(b);
+    QByteArray brokenUtf8 = QStringLiteral("sample").toUtf8();
+    QFile sample(QStringLiteral(KIVO_CORPUS));
+    if (sample.open(QIODevice::ReadOnly))
+        brokenUtf8 = sample.read(3000);
+    brokenUtf8.insert(1500, '\xFF');
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QString notice;
+    } files[] = {
+        {"windows-1256 sample", sampleInWindows1256(), legacy},
+        {"every byte value", everyByte, binary},
+        {"latin-1", QByteArray("Cr\xE8me br\xFBl\xE9" "e, na\xEFve \xE0 la fa\xE7on\r\n"), legacy},
+        {"utf-8 with a bad byte, cut short", brokenUtf8, legacy},
+        {"binary", generatedBinary(), binary},
+        {"utf-8 holding control characters", QByteArray("a\0b\x01\xD8\xA7", 6), binary},
+    };
+    for (const auto &file : files) {
+        QTest::addRow("%s, unedited", file.name) << file.bytes << file.notice << false;
+        QTest::addRow("%s, edited at the start", file.name) << file.bytes << file.notice << true;
+    }
+}
+
+// Whatever the encoding, what the user did not change is saved as it was read.
+void DocumentsTest::fileNotInUtf8KeepsItsBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, notice);
+    QFETCH(bool, edited);
+    QVERIFY(bytes.size() > 5);
+    const QString path = dir->filePath("old.txt");
+    QVERIFY(writeBytes(path, bytes));
+
+    window->show();
+    window->loadFile(path);
+    QVERIFY2(messageBarOf(window)->message().contains(notice), qPrintable(messageBarOf(window)->message()));
+    QVERIFY(messageBarOf(window)->message().contains(path));
+    QVERIFY(messageBarOf(window)->isVisible());
+    if (edited) {
+        ui->textEdit->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(ui->textEdit, QStringLiteral("x"));
+    }
+    ModalAnswerer boxes;
+    ui->actionSave->trigger();
+    QCOMPARE(boxes.titles(), QStringList());
+    QVERIFY(!MainWindowProbe::modified(*window));
+    const QByteArray expected = (edited ? QByteArray("x") : QByteArray()) + withLineFeeds(bytes);
+    QVERIFY2(readBytes(path) == expected, qPrintable(QString::number(readBytes(path).size())));
+
+    // Reload finds the same encoding again.
+    ui->actionReload->trigger();
+    ui->actionSave->trigger();
+    QVERIFY(readBytes(path) == expected);
+}
+
+void DocumentsTest::textBeyondTheEncodingAsksForUtf8_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("save as UTF-8") << int(QMessageBox::Save);
+    QTest::newRow("cancel") << int(QMessageBox::Cancel);
+    QTest::newRow("escape") << escapeKey;
+}
+
+void DocumentsTest::textBeyondTheEncodingAsksForUtf8()
+{
+    QFETCH(int, answer);
+    const QString path = dir->filePath("salam.txt");
+    const QByteArray legacy("\xD3\xE1\xC7\xE3\n");
+    QVERIFY(writeBytes(path, legacy));
+    window->loadFile(path);
+    window->show();
+    ui->textEdit->moveCursor(QTextCursor::Start);
+    ui->textEdit->insertPlainText(QString::fromUtf8("\u06CC"));
+    const QString title = window->windowTitle();
+
+    {
+        ModalAnswerer modals;
+        modals.answer(answer);
+        ui->actionSave->trigger();
+        QCOMPARE(modals.titles(), QStringList{"Save"});
+        const QString question = modals.seen.first().text;
+        QVERIFY2(question.contains(QStringLiteral("Windows-1256")) && question.contains(QStringLiteral("U+06CC")),
+                 qPrintable(question));
+    }
+    if (answer != QMessageBox::Save) {
+        QCOMPARE(readBytes(path), legacy);
+        QVERIFY(MainWindowProbe::modified(*window));
+        QCOMPARE(window->windowTitle(), title);
+        return;
+    }
+    const QByteArray utf8 = QString::fromUtf8("\u06CC\u0633\u0644\u0627\u0645\n").toUtf8();
+    QCOMPARE(readBytes(path), utf8);
+    QVERIFY(!MainWindowProbe::modified(*window));
+    QCOMPARE(window->windowTitle(), QStringLiteral("salam.txt - Kivo"));
+
+    // Asked once: the document is UTF-8 from now on.
+    typeKeys(QStringLiteral("z"));
+    ModalAnswerer boxes;
+    ui->actionSave->trigger();
+    QCOMPARE(boxes.titles(), QStringList());
+    QCOMPARE(readBytes(path), utf8 + "z");
+}
+
+void DocumentsTest::saveAsKeepsEncodingOnlyForTheSameFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("same file") << "salam.txt" << QByteArray("\xD3\xE1\xC7\xE3!");
+    QTest::newRow("new name") << "other.txt" << QByteArray("\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85!");
+}
+
+void DocumentsTest::saveAsKeepsEncodingOnlyForTheSameFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    const QString path = dir->filePath("salam.txt");
+    QVERIFY(writeBytes(path, "\xD3\xE1\xC7\xE3"));
+    window->loadFile(path);
+    window->show();
+    typeKeys(QStringLiteral("!"));
+
+    ModalAnswerer modals;
+    FileDialogAnswer dialog;
+    dialog.queue(modals, dir->path(), name);
+    if (QFileInfo::exists(dir->filePath(name)))
+        modals.answer(QMessageBox::Yes);
+    ui->actionSave_As->trigger();
+    QVERIFY(dialog.seen);
+    QCOMPARE(readBytes(dir->filePath(name)), bytes);
+    QCOMPARE(MainWindowProbe::currentFile(*window), dir->filePath(name));
+    QVERIFY(!MainWindowProbe::modified(*window));
+}
+
+void DocumentsTest::saveAsOntoFifoIsRefused()
+{
+    const QString path = dir->filePath("notes.txt");
+    const QString fifo = dir->filePath("pipe.txt");
+    QVERIFY(writeBytes(path, "notes"));
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    window->loadFile(path);
+    window->show();
+    typeKeys(QStringLiteral("x"));
+
+    ModalAnswerer modals;
+    FileDialogAnswer dialog;
+    dialog.queue(modals, dir->path(), QStringLiteral("pipe.txt"));
+    modals.answer(QMessageBox::Yes);
+    modals.answer(QMessageBox::Ok);
+    ui->actionSave_As->trigger();
+    QVERIFY(dialog.seen);
+    QCOMPARE(modals.seen.size(), 3);
+    const QString warning = modals.seen.last().text;
+    QVERIFY2(warning.contains(QStringLiteral("pipe.txt")) && warning.endsWith(QStringLiteral("Is a named pipe, not a file")),
+             qPrintable(warning));
+    QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+    QCOMPARE(QDir(dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({"notes.txt", "pipe.txt"}));
+    QCOMPARE(MainWindowProbe::currentFile(*window), path);
+    QVERIFY(MainWindowProbe::modified(*window));
+}
+
+void DocumentsTest::failedOpenIsReported_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("missing") << "open" << "missing" << systemReason(ENOENT);
+    QTest::newRow("folder") << "open" << "folder" << systemReason(EISDIR);
+    QTest::newRow("fifo") << "open" << "fifo" << "Is a named pipe, not a file";
+    QTest::newRow("device") << "open" << "device" << "Is a device, not a file";
+    QTest::newRow("symbolic link loop") << "open" << "loop" << systemReason(ELOOP);
+    QTest::newRow("more than 1 GB") << "open" << "huge" << "Is larger than 1 GB, more than the editor can hold";
+    QTest::newRow("reloaded after it went away") << "reload" << "current" << systemReason(ENOENT);
+    QTest::newRow("named on the command line") << "command line" << "missing" << systemReason(ENOENT);
+}
+
+// The bar above the editor says what went wrong; the document stays as it was.
+void DocumentsTest::failedOpenIsReported()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString current = dir->filePath("current");
+    QString path = dir->filePath(kind);
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir(dir->path()).mkdir(kind));
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    if (kind == QLatin1String("device"))
+        path = QStringLiteral("/dev/null");
+    if (kind == QLatin1String("loop"))
+        QVERIFY(QFile::link(path, path));
+    if (kind == QLatin1String("huge")) { // sparse: takes no room on the disk
+        QFile huge(path);
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(1100) * 1000 * 1000));
+    }
+
+    if (how == QLatin1String("command line")) {
+        prepareMainWindow(*window, {QStringLiteral("kivo"), path});
+        QCOMPARE(window->windowTitle(), QStringLiteral("Untitled - Kivo"));
+        QCOMPARE(messageBarOf(window)->message(), QStringLiteral("Could not open %1: %2").arg(path, reason));
+        return;
+    }
+    QVERIFY(writeBytes(current, "current"));
+    window->loadFile(current);
+    window->show();
+    typeKeys(QStringLiteral("x"));
+    const QString title = window->windowTitle();
+    const int undoSteps = ui->textEdit->document()->availableUndoSteps();
+    if (how == QLatin1String("reload")) {
+        QVERIFY(QFile::remove(current));
+        ModalAnswerer modals;
+        modals.answer(QMessageBox::Ok);
+        ui->actionReload->trigger();
+        QCOMPARE(modals.titles(), QStringList{"Reload"});
+    } else {
+        window->loadFile(path);
+    }
+    QCOMPARE(messageBarOf(window)->message(), QStringLiteral("Could not open %1: %2").arg(path, reason));
+    QVERIFY(messageBarOf(window)->isVisible());
+    QCOMPARE(ui->textEdit->toPlainText(), QStringLiteral("currentx"));
+    QCOMPARE(MainWindowProbe::currentFile(*window), current);
+    QVERIFY(MainWindowProbe::modified(*window));
+    QCOMPARE(window->windowTitle(), title);
+    QCOMPARE(ui->textEdit->document()->availableUndoSteps(), undoSteps);
+}
+
+// The bar never takes the focus from the editor, and its button closes it.
+void DocumentsTest::messageBarLeavesTheFocusAlone()
+{
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    ui->textEdit->setFocus();
+    window->loadFile(dir->filePath("missing.txt"));
+    MessageBar *bar = messageBarOf(window);
+    QVERIFY(bar->isVisible());
+    QCOMPARE(QApplication::focusWidget(), ui->textEdit);
+    QCOMPARE(bar->focusPolicy(), Qt::NoFocus);
+    for (QWidget *part : bar->findChildren<QWidget *>())
+        QCOMPARE(part->focusPolicy(), Qt::NoFocus);
+
+    bar->findChild<QToolButton *>()->click();
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(bar->message(), QString());
+    QCOMPARE(QApplication::focusWidget(), ui->textEdit);
+
+    // A file that loads well says nothing, and takes back an old message.
+    window->loadFile(dir->filePath("missing.txt"));
+    QVERIFY(writeBytes(dir->filePath("good.txt"), "good"));
+    window->loadFile(dir->filePath("good.txt"));
+    QVERIFY(!bar->isVisible());
 }
 
 KIVO_TEST_MAIN(DocumentsTest)

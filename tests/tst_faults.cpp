@@ -1,12 +1,17 @@
+#include "app/messagebar.h"
 #include "testsupport.h"
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <QtEndian>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +43,43 @@ private:
 bool chmodPath(const QString &path, mode_t mode)
 {
     return chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(strerror(error));
+}
+
+// An access control list in the form the kernel keeps it as an extended
+// attribute: the owner may read and write, the user nobody and the group may
+// read, others nothing.
+QByteArray accessControlList()
+{
+    struct Entry
+    {
+        quint16 tag;
+        quint16 permissions;
+        quint32 id;
+    };
+    const quint32 none = 0xFFFFFFFF;
+    const Entry entries[] = {{0x01, 6, none}, {0x02, 4, 65534}, {0x04, 4, none}, {0x10, 4, none}, {0x20, 0, none}};
+    QByteArray value(4, '\0');
+    qToLittleEndian<quint32>(2, value.data());
+    for (const Entry &entry : entries) {
+        char bytes[8];
+        qToLittleEndian(entry.tag, bytes);
+        qToLittleEndian(entry.permissions, bytes + 2);
+        qToLittleEndian(entry.id, bytes + 4);
+        value.append(bytes, 8);
+    }
+    return value;
+}
+
+QByteArray extendedAttribute(const QByteArray &path, const char *name)
+{
+    QByteArray value(256, '\0');
+    const ssize_t size = getxattr(path.constData(), name, value.data(), size_t(value.size()));
+    return size < 0 ? QByteArray() : value.left(int(size));
 }
 
 QString currentTestName()
@@ -84,7 +126,9 @@ private slots:
     void saveFaultKeepsTheFile();
     void saveKeepsWhatTheFileIs_data();
     void saveKeepsWhatTheFileIs();
-    void unreadableFileIsIgnored();
+    void saveInPlace_data();
+    void saveInPlace();
+    void unreadableFileIsReported();
 
 private:
     bool rerunAsOrdinaryUser();
@@ -173,18 +217,20 @@ bool FaultsTest::rerunWithPrivateMounts()
 void FaultsTest::saveFaultKeepsTheFile_data()
 {
     QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("file size limit reached") << Fault::FileTooLarge;
-    QTest::newRow("file system full") << Fault::FileSystemFull;
-    QTest::newRow("read-only file") << Fault::ReadOnlyFile;
-    QTest::newRow("read-only directory") << Fault::ReadOnlyDirectory;
+    QTest::newRow("file size limit reached") << Fault::FileTooLarge << systemReason(EFBIG);
+    QTest::newRow("file system full") << Fault::FileSystemFull << systemReason(ENOSPC);
+    QTest::newRow("read-only file") << Fault::ReadOnlyFile << systemReason(EACCES);
+    QTest::newRow("read-only file in a read-only directory") << Fault::ReadOnlyDirectory << systemReason(EACCES);
 }
 
 // A save that fails leaves the file as it was and the edits in the editor,
-// marked unsaved, and says so; once the fault is gone, saving again works.
+// marked unsaved, and says why; once the fault is gone, saving again works.
 void FaultsTest::saveFaultKeepsTheFile()
 {
     QFETCH(Fault, fault);
+    QFETCH(QString, reason);
     if ((fault == Fault::ReadOnlyFile || fault == Fault::ReadOnlyDirectory) && rerunAsOrdinaryUser())
         return;
     if (fault == Fault::FileSystemFull && rerunWithPrivateMounts())
@@ -218,6 +264,7 @@ void FaultsTest::saveFaultKeepsTheFile()
         QVERIFY(chmodPath(path, 0444));
         break;
     case Fault::ReadOnlyDirectory:
+        QVERIFY(chmodPath(path, 0444));
         QVERIFY(chmodPath(folder, 0555));
         break;
     case Fault::FileTooLarge:
@@ -235,6 +282,7 @@ void FaultsTest::saveFaultKeepsTheFile()
 
     QCOMPARE(modals->titles(), QStringList{"Save"});
     QVERIFY2(modals->seen.first().text.contains(QStringLiteral("notes.txt")), qPrintable(modals->seen.first().text));
+    QVERIFY2(modals->seen.first().text.endsWith(QLatin1Char('\n') + reason), qPrintable(modals->seen.first().text));
     QCOMPARE(readBytes(path), original);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"notes.txt"});
     QVERIFY(MainWindowProbe::modified(window));
@@ -250,13 +298,22 @@ void FaultsTest::saveKeepsWhatTheFileIs_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<int>("mode"); // of the file before and after, or -1
+    QTest::addColumn<bool>("asNobody");
 
-    QTest::newRow("opened through a symbolic link") << "link" << 0600;
-    QTest::newRow("readable by its group") << "" << 0640;
-    QTest::newRow("executable") << "" << 0755;
-    QTest::newRow("owned by another user") << "owner" << 0664;
-    QTest::newRow("deleted by another program") << "deleted" << -1;
-    QTest::newRow("replaced by another program") << "replaced" << -1;
+    QTest::newRow("opened through a symbolic link") << "link" << 0600 << false;
+    QTest::newRow("owned by another user") << "owner" << 0664 << false;
+    QTest::newRow("deleted by another program") << "deleted" << -1 << false;
+    QTest::newRow("replaced by another program") << "replaced" << -1 << false;
+    QTest::newRow("hard link") << "hard link" << 0640 << false;
+    QTest::newRow("hard link, as nobody") << "hard link" << 0640 << true;
+    QTest::newRow("extended attribute") << "xattr" << 0644 << false;
+    QTest::newRow("access control list") << "acl" << 0640 << false;
+    QTest::newRow("access control list, as nobody") << "acl" << 0640 << true;
+    // Root may write whatever the bits say; others need the owner's write bit.
+    for (int mode : {0000, 0400, 0440, 0444, 0640, 0755, 02755, 04755, 06755, 01644, 07777})
+        QTest::addRow("mode %04o", mode) << "" << mode << false;
+    for (int mode : {0600, 0644, 0700, 02775, 04755, 01644, 07777})
+        QTest::addRow("mode %04o, as nobody", mode) << "" << mode << true;
 }
 
 // What a save must keep, or survive, of the file it replaces.
@@ -264,6 +321,9 @@ void FaultsTest::saveKeepsWhatTheFileIs()
 {
     QFETCH(QString, change);
     QFETCH(int, mode);
+    QFETCH(bool, asNobody);
+    if (asNobody && rerunAsOrdinaryUser())
+        return;
     if (change == QLatin1String("owner") && geteuid() != 0)
         QSKIP("only root can give a file to another user");
 
@@ -273,12 +333,19 @@ void FaultsTest::saveKeepsWhatTheFileIs()
     const QString link = dir.filePath(QStringLiteral("notes.txt"));
     QVERIFY(writeBytes(target, "old text"));
     const QByteArray targetName = QFile::encodeName(target);
-    if (change == QLatin1String("link"))
-        QVERIFY(QFile::link(QStringLiteral("real/notes.txt"), link));
+    if (change == QLatin1String("link") || change == QLatin1String("hard link"))
+        QVERIFY(change == QLatin1String("link") ? QFile::link(QStringLiteral("real/notes.txt"), link)
+                                                : ::link(targetName.constData(), QFile::encodeName(link).constData()) == 0);
     if (mode >= 0)
         QVERIFY(chmodPath(target, mode_t(mode)));
     if (change == QLatin1String("owner"))
         QVERIFY(chown(targetName.constData(), 65534, 65534) == 0);
+    const char *attribute = change == QLatin1String("acl") ? "system.posix_acl_access" : "user.kivo.note";
+    const QByteArray attributeValue = change == QLatin1String("acl") ? accessControlList() : QByteArray("kept");
+    if (change == QLatin1String("xattr") || change == QLatin1String("acl")) {
+        if (setxattr(targetName.constData(), attribute, attributeValue.constData(), size_t(attributeValue.size()), 0) != 0)
+            QSKIP(qPrintable(QStringLiteral("the file system keeps no %1: %2").arg(attribute, systemReason(errno))));
+    }
 
     MainWindow window;
     Ui_MainWindow *ui = MainWindowProbe::ui(window);
@@ -291,6 +358,8 @@ void FaultsTest::saveKeepsWhatTheFileIs()
         QVERIFY(writeBytes(dir.filePath(QStringLiteral("other")), "another program's text"));
         QVERIFY(rename(QFile::encodeName(dir.filePath(QStringLiteral("other"))).constData(), targetName.constData()) == 0);
     }
+    struct stat before;
+    QCOMPARE(stat(targetName.constData(), &before), change == QLatin1String("deleted") ? -1 : 0);
     ui->actionSave->trigger();
 
     QCOMPARE(modals->titles(), QStringList());
@@ -299,20 +368,103 @@ void FaultsTest::saveKeepsWhatTheFileIs()
     struct stat saved;
     QCOMPARE(stat(targetName.constData(), &saved), 0);
     if (mode >= 0)
-        QCOMPARE(int(saved.st_mode & 07777), mode);
-    if (change == QLatin1String("owner")) {
-        QCOMPARE(saved.st_uid, uid_t(65534));
-        QCOMPARE(saved.st_gid, gid_t(65534));
-    }
+        QCOMPARE(QString::number(saved.st_mode & 07777, 8), QString::number(mode, 8));
+    QCOMPARE(saved.st_uid, change == QLatin1String("owner") ? uid_t(65534) : geteuid());
+    QCOMPARE(saved.st_gid, change == QLatin1String("owner") ? gid_t(65534) : getegid());
     if (change == QLatin1String("link")) {
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(QFileInfo(link).symLinkTarget(), target);
     }
+    if (change == QLatin1String("hard link")) {
+        QCOMPARE(saved.st_ino, before.st_ino);
+        QCOMPARE(readBytes(link), readBytes(target));
+    }
+    if (change == QLatin1String("xattr") || change == QLatin1String("acl"))
+        QCOMPARE(extendedAttribute(targetName, attribute), attributeValue);
     QCOMPARE(QDir(dir.filePath(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden), QStringList{"notes.txt"});
 }
 
-// A file that cannot be read is not opened, and nothing is said.
-void FaultsTest::unreadableFileIsIgnored()
+void FaultsTest::saveInPlace_data()
+{
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<QString>("fault");
+
+    for (const char *why : {"hard link", "read-only folder"}) {
+        QTest::addRow("%s", why) << why << "";
+        QTest::addRow("%s, write fails midway", why) << why << "midway";
+        QTest::addRow("%s, no room for a backup", why) << why << "no backup";
+    }
+}
+
+// Where replacing the file would split it from its other names, or cannot
+// happen at all, the file is written in place, and a write that fails midway
+// puts the old text back from the backup copy. Without a backup nothing is
+// written at all.
+void FaultsTest::saveInPlace()
+{
+    QFETCH(QString, why);
+    QFETCH(QString, fault);
+    const bool writeFails = !fault.isEmpty();
+    const bool readOnlyFolder = why == QLatin1String("read-only folder");
+    if (readOnlyFolder && rerunAsOrdinaryUser())
+        return;
+
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    const QString cache = dir.filePath(QStringLiteral("cache"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    const QString path = folder + QStringLiteral("/notes.txt");
+    const QString otherName = dir.filePath(QStringLiteral("other name.txt"));
+    // Larger than the file size limit, when the backup is to fail.
+    const QByteArray original = QByteArray(fault == QLatin1String("no backup") ? 200000 : 5000, 'o') + "\n\xD9\x85\xD8\xAA\xD9\x86";
+    QVERIFY(writeBytes(path, original));
+    QVERIFY(chmodPath(path, 0640));
+    if (!readOnlyFolder)
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(otherName).constData()), 0);
+    struct stat before;
+    QCOMPARE(stat(QFile::encodeName(path).constData(), &before), 0);
+
+    MainWindow window;
+    Ui_MainWindow *ui = MainWindowProbe::ui(window);
+    window.loadFile(path);
+    ui->textEdit->moveCursor(QTextCursor::End);
+    ui->textEdit->insertPlainText(QString::fromUtf8("\n\u06A9\u06CC\u0648 ").repeated(40000));
+    if (readOnlyFolder)
+        QVERIFY(chmodPath(folder, 0555));
+    {
+        std::optional<FileSizeLimit> limit;
+        if (writeFails)
+            limit.emplace(100000);
+        ui->actionSave->trigger();
+    }
+    chmodPath(folder, 0755);
+
+    if (writeFails) {
+        const QString reason = fault == QLatin1String("no backup")
+                                   ? QStringLiteral("No backup copy of the old text could be made: ") + systemReason(EFBIG)
+                                   : systemReason(EFBIG);
+        QCOMPARE(modals->titles(), QStringList{"Save"});
+        QVERIFY2(modals->seen.first().text.endsWith(QLatin1Char('\n') + reason), qPrintable(modals->seen.first().text));
+        QCOMPARE(readBytes(path), original);
+        QVERIFY(MainWindowProbe::modified(window));
+    } else {
+        QCOMPARE(modals->titles(), QStringList());
+        QCOMPARE(readBytes(path), ui->textEdit->toPlainText().toUtf8());
+        QVERIFY(!MainWindowProbe::modified(window));
+    }
+    struct stat after;
+    QCOMPARE(stat(QFile::encodeName(path).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    if (!readOnlyFolder)
+        QCOMPARE(readBytes(otherName), readBytes(path));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"notes.txt"});
+    QCOMPARE(QDir(cache + QStringLiteral("/kivo")).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A file that cannot be read is not opened, and the bar above the editor says why.
+void FaultsTest::unreadableFileIsReported()
 {
     if (rerunAsOrdinaryUser())
         return;
@@ -333,6 +485,8 @@ void FaultsTest::unreadableFileIsIgnored()
     QCOMPARE(window.windowTitle(), title);
     QVERIFY(MainWindowProbe::modified(window));
     QCOMPARE(modals->titles(), QStringList());
+    QCOMPARE(window.findChild<MessageBar *>()->message(),
+             QStringLiteral("Could not open %1: %2").arg(unreadable, systemReason(EACCES)));
 }
 
 KIVO_TEST_MAIN(FaultsTest)

@@ -38,8 +38,10 @@ QMap<QString, QString> interfaceTexts()
         texts[bar->objectName()] = bar->windowTitle();
     for (QDockWidget *dock : window.findChildren<QDockWidget *>())
         texts[dock->objectName()] = dock->windowTitle();
-    for (QLabel *label : window.findChildren<QLabel *>())
-        texts[label->objectName()] = label->text();
+    for (QLabel *label : window.findChildren<QLabel *>()) {
+        if (!label->text().isEmpty()) // the message bar's, until it has something to say
+            texts[label->objectName()] = label->text();
+    }
     for (QPushButton *button : window.findChildren<QPushButton *>())
         texts[button->objectName()] = button->text();
     texts[QStringLiteral("title")] = composeWindowTitle(false, QString(), false, false);

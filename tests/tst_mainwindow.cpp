@@ -171,7 +171,7 @@ void MainWindowTest::widgetTree()
     QCOMPARE(window->size(), QSize(558, 232));
     QVERIFY(!window->windowIcon().isNull());
     QCOMPARE(window->windowIcon().availableSizes().size(), 6);
-    QCOMPARE(window->centralWidget(), ui->textEdit);
+    QVERIFY(window->centralWidget()->isAncestorOf(ui->textEdit));
     QCOMPARE(ui->textEdit->objectName(), QStringLiteral("textEdit"));
     QCOMPARE(ui->textEdit->font().family(), QStringLiteral("Times New Roman"));
     QCOMPARE(ui->textEdit->font().pointSize(), 14);

@@ -256,6 +256,37 @@
         <translation>تعذّر حفظ الملف %1:
 %2</translation>
     </message>
+    <message>
+        <source>%1 was read as %2, which cannot hold all of the text now, such as “%3” (U+%4).
+
+Save it as UTF-8 instead?</source>
+        <translation>قُرئ %1 بترميز %2، الذي لا يتّسع الآن للنص كله، مثل «%3» (U+%4).
+
+هل تريد حفظه بترميز UTF-8 بدلًا من ذلك؟</translation>
+    </message>
+    <message>
+        <source>Save as UTF-8</source>
+        <translation>حفظ بترميز UTF-8</translation>
+    </message>
+    <message>
+        <source>%1 is not a text file: it holds control characters. It is kept byte for byte where it is not edited.</source>
+        <translation>%1 ليس ملفًا نصيًا: فيه محارف تحكّم. ويُحفظ بايتًا بايتًا كما هو حيث لا يُحرَّر.</translation>
+    </message>
+    <message>
+        <source>%1 is not UTF-8 and was read as Windows-1256; it is saved back in it.</source>
+        <translation>%1 ليس بترميز UTF-8 وقد قُرئ بترميز Windows-1256؛ ويُحفظ به كما كان.</translation>
+    </message>
+    <message>
+        <source>Could not open %1: %2</source>
+        <translation>تعذّر فتح %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>MessageBar</name>
+    <message>
+        <source>Close</source>
+        <translation>إغلاق</translation>
+    </message>
 </context>
 <context>
     <name>QGuiApplication</name>
@@ -267,8 +298,38 @@
 <context>
     <name>TextFile</name>
     <message>
-        <source>The file could not be written completely.</source>
-        <translation>لم يُكتب الملف كاملًا.</translation>
+        <source>Is larger than 1 GB, more than the editor can hold</source>
+        <translation>أكبر من ١ غيغابايت، أي أكثر مما يتّسع له المحرّر</translation>
+    </message>
+    <message>
+        <source>Is a named pipe, not a file</source>
+        <translation>أنبوب مسمّى، وليس ملفًا</translation>
+    </message>
+    <message>
+        <source>Is a device, not a file</source>
+        <translation>جهاز، وليس ملفًا</translation>
+    </message>
+    <message>
+        <source>Is a socket, not a file</source>
+        <translation>مقبس، وليس ملفًا</translation>
+    </message>
+    <message>
+        <source>Is not a regular file</source>
+        <translation>ليس ملفًا عاديًا</translation>
+    </message>
+    <message>
+        <source>No backup copy of the old text could be made: %1</source>
+        <translation>تعذّر إنشاء نسخة احتياطية من النص القديم: %1</translation>
+    </message>
+    <message>
+        <source>%1
+The old text could not be put back; a copy of it is in %2</source>
+        <translation>%1
+تعذّرت استعادة النص القديم؛ توجد نسخة منه في %2</translation>
+    </message>
+    <message>
+        <source>The text holds characters that %1 cannot hold</source>
+        <translation>في النص محارف لا يتّسع لها %1</translation>
     </message>
 </context>
 <context>

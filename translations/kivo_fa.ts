@@ -256,6 +256,37 @@
         <translation>پروندهٔ %1 ذخیره نشد:
 %2</translation>
     </message>
+    <message>
+        <source>%1 was read as %2, which cannot hold all of the text now, such as “%3” (U+%4).
+
+Save it as UTF-8 instead?</source>
+        <translation>%1 با رمزگذاری %2 خوانده شد که اکنون همهٔ متن را در خود جا نمی‌دهد، مانند «%3» (U+%4).
+
+به جای آن با UTF-8 ذخیره شود؟</translation>
+    </message>
+    <message>
+        <source>Save as UTF-8</source>
+        <translation>ذخیره با UTF-8</translation>
+    </message>
+    <message>
+        <source>%1 is not a text file: it holds control characters. It is kept byte for byte where it is not edited.</source>
+        <translation>%1 پروندهٔ متنی نیست: نویسه‌های کنترلی دارد. هر جا که ویرایش نشود، بایت به بایت همان‌گونه نگه داشته می‌شود.</translation>
+    </message>
+    <message>
+        <source>%1 is not UTF-8 and was read as Windows-1256; it is saved back in it.</source>
+        <translation>%1 با UTF-8 رمزگذاری نشده است و با Windows-1256 خوانده شد؛ با همان رمزگذاری هم ذخیره می‌شود.</translation>
+    </message>
+    <message>
+        <source>Could not open %1: %2</source>
+        <translation>%1 باز نشد: %2</translation>
+    </message>
+</context>
+<context>
+    <name>MessageBar</name>
+    <message>
+        <source>Close</source>
+        <translation>بستن</translation>
+    </message>
 </context>
 <context>
     <name>QGuiApplication</name>
@@ -267,8 +298,38 @@
 <context>
     <name>TextFile</name>
     <message>
-        <source>The file could not be written completely.</source>
-        <translation>پرونده به‌طور کامل نوشته نشد.</translation>
+        <source>Is larger than 1 GB, more than the editor can hold</source>
+        <translation>بزرگ‌تر از ۱ گیگابایت است، بیش از آنچه ویرایشگر در خود جا می‌دهد</translation>
+    </message>
+    <message>
+        <source>Is a named pipe, not a file</source>
+        <translation>لولهٔ نام‌دار است، نه پرونده</translation>
+    </message>
+    <message>
+        <source>Is a device, not a file</source>
+        <translation>دستگاه است، نه پرونده</translation>
+    </message>
+    <message>
+        <source>Is a socket, not a file</source>
+        <translation>سوکت است، نه پرونده</translation>
+    </message>
+    <message>
+        <source>Is not a regular file</source>
+        <translation>پروندهٔ معمولی نیست</translation>
+    </message>
+    <message>
+        <source>No backup copy of the old text could be made: %1</source>
+        <translation>نمی‌توان از متن پیشین رونوشت پشتیبان گرفت: %1</translation>
+    </message>
+    <message>
+        <source>%1
+The old text could not be put back; a copy of it is in %2</source>
+        <translation>%1
+متن پیشین بازگردانده نشد؛ رونوشتی از آن در %2 است</translation>
+    </message>
+    <message>
+        <source>The text holds characters that %1 cannot hold</source>
+        <translation>متن نویسه‌هایی دارد که در %1 جا نمی‌گیرند</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,8 @@
 // Any bytes, loaded and saved the way the editor does it: decoded, put into a
-// text document, written back. Checks that the text survives both ways.
+// text document, written back. Checks that the text survives both ways, and
+// that a file read as Windows-1256 is written back byte for byte.
 #include "document/textfile.h"
+#include "document/windows1256.h"
 #include "../textchecks.h"
 
 #include <QBuffer>
@@ -31,12 +33,36 @@ QString asParagraphs(QString text)
     return text;
 }
 
-QByteArray written(const QTextDocument &document, const QByteArray &lineEnd)
+QByteArray written(const QTextDocument &document, const QByteArray &lineEnd,
+                   TextEncoding encoding = TextEncoding::Utf8)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    check(writeDocumentText(&buffer, document, lineEnd), "writing to memory failed");
+    check(writeDocumentText(&buffer, document, lineEnd, encoding), "writing to memory failed");
     return buffer.data();
+}
+
+// Line ends as loading and saving leave them: CR LF and a lone CR become LF.
+QByteArray withLineFeeds(QByteArray bytes)
+{
+    return bytes.replace("\r\n", "\n").replace('\r', '\n');
+}
+
+void checkWindows1256(const QByteArray &bytes)
+{
+    QByteArray again;
+    check(appendWindows1256(decodeWindows1256(bytes.constData(), bytes.size()), &again) && again == bytes,
+          "Windows-1256 decoded and encoded again lost a byte");
+
+    const DecodedText decoded = decodeFile(bytes);
+    if (decoded.encoding != TextEncoding::Windows1256)
+        return;
+    QTextDocument document;
+    document.setPlainText(decoded.text);
+    check(firstUnencodableCharacter(document, TextEncoding::Windows1256) == 0,
+          "a text read as Windows-1256 holds a character it cannot encode");
+    check(written(document, "\n", TextEncoding::Windows1256) == withLineFeeds(bytes),
+          "a file read as Windows-1256 is saved as other bytes");
 }
 
 } // namespace
@@ -67,5 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(reloaded == (paragraphs.startsWith(QChar(QChar::ByteOrderMark)) ? paragraphs.mid(1) : paragraphs),
           "the saved file loads as another text");
     check(decodeText(written(document, "\r\n")) == reloaded, "CR LF line ends load as another text");
+
+    checkWindows1256(bytes);
     return 0;
 }

@@ -1,0 +1,42 @@
+#ifndef KIVO_MESSAGEBAR_H
+#define KIVO_MESSAGEBAR_H
+
+#include <QFrame>
+
+QT_BEGIN_NAMESPACE
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+QT_END_NAMESPACE
+
+// A thin strip above the editor that tells the user about the document without
+// stopping them: what a load found, why a file could not be opened. It never
+// takes the keyboard focus, and the user closes it with its close button or
+// leaves it be. Hidden while it has nothing to say.
+class MessageBar : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit MessageBar(QWidget *parent = nullptr);
+
+    // Shows `text` as plain text, in place of whatever the bar said before.
+    void showMessage(const QString &text);
+    // Hides the bar; widgets added with addWidget stay where they are.
+    void clearMessage();
+    QString message() const;
+
+    // Puts `widget`, say a progress display, between the text and the close
+    // button. The bar takes it over and keeps it from taking the focus.
+    void addWidget(QWidget *widget);
+
+private:
+    QLabel *text;
+    QHBoxLayout *row;
+    QToolButton *closeButton;
+};
+
+// A container holding `bar` above `editor`, to become the window's central widget.
+QWidget *stackMessageBarOnEditor(MessageBar *bar, QWidget *editor);
+
+#endif

@@ -1,0 +1,10 @@
+#include "editing/editorfont.h"
+
+#include <QFont>
+
+bool isUsableEditorFont(const QFont &font)
+{
+    const qreal points = font.pointSizeF();
+    // Written so that a NaN size fails too.
+    return !font.family().isEmpty() && points >= 1 && points <= 500;
+}
