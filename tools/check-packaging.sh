@@ -131,14 +131,18 @@ check_installed_tree() {
     passed "installed files, desktop entry and metainfo"
 }
 
-# The committed images must be what the icon generator draws, up to the rounding
-# by which the raster engine's code paths for different CPUs differ.
-check_icons_match_art() {
+# Builds the icon generator and draws all of the art into $work/art.
+draw_current_art() {
     cmake -S tools/iconart -B "$work/iconart" >"$work/iconart.log" 2>&1 \
         && cmake --build "$work/iconart" --parallel "$(nproc)" >>"$work/iconart.log" 2>&1 \
         || { cat "$work/iconart.log" >&2; fail "build tools/iconart"; }
     QT_QPA_PLATFORM=offscreen "$work/iconart/kivo-iconart" "$work/art" --hicolor "$work/art/hicolor" \
-        2>/dev/null || fail "kivo-iconart"
+        --svg "$work/art/kivo.svg" 2>/dev/null || fail "kivo-iconart"
+}
+
+# The committed images must be what the icon generator draws, up to the rounding
+# by which the raster engine's code paths for different CPUs differ.
+check_icons_match_art() {
     local artdiff="$work/iconart/kivo-artdiff"
     QT_QPA_PLATFORM=offscreen "$artdiff" packaging/icons/hicolor "$work/art/hicolor" \
         || fail "packaging/icons/hicolor is not the current art"
@@ -282,12 +286,7 @@ same_svg() {
 
 # The committed scalable icon is what the icon generator draws.
 check_scalable_icon() {
-    cmake -S tools/iconart -B "$work/iconart-svg" >"$work/iconart-svg.log" 2>&1 \
-        && cmake --build "$work/iconart-svg" --parallel "$(nproc)" >>"$work/iconart-svg.log" 2>&1 \
-        || { cat "$work/iconart-svg.log" >&2; fail "build tools/iconart"; }
-    QT_QPA_PLATFORM=offscreen "$work/iconart-svg/kivo-iconart" "$work/art-svg" --svg "$work/kivo.svg" \
-        2>/dev/null || fail "kivo-iconart --svg"
-    same_svg "$work/kivo.svg" packaging/icons/kivo.svg || fail "packaging/icons/kivo.svg is not the current art"
+    same_svg "$work/art/kivo.svg" packaging/icons/kivo.svg || fail "packaging/icons/kivo.svg is not the current art"
     passed "scalable icon is the application icon's art"
 }
 
@@ -350,6 +349,7 @@ EOF
 }
 
 check_metainfo_variants
+draw_current_art
 check_icons_match_art
 check_scalable_icon
 check_translations

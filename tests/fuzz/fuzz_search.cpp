@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Never destroyed: torn down by exit handlers, after parts of the toolkit
     // are gone already, the window's floating panel would crash.
-    auto *application = new QApplication(*argc, *argv);
+    new QApplication(*argc, *argv);
     modals = new ModalAnswerer;
     window = new MainWindow;
     return 0;
