@@ -15,6 +15,7 @@ class qMatch : public QDialog
 public:
     explicit qMatch(QWidget *parent = nullptr);
     ~qMatch() override;
+    using QDialog::exec;
 
 public slots:
     int exec(bool Case, bool YK, MainWindow *mw);
