@@ -19,6 +19,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->pushFindAll->setVisible(false);
     ui->dockWidget_2->setAllowedAreas(Qt::NoDockWidgetArea);
     installEditorLayout();
+    followDocumentForSearch();
 }
 
 void MainWindow::installEditorLayout()
@@ -60,8 +61,6 @@ void MainWindow::on_actionExit_triggered()
 
 void MainWindow::updateTitle(bool m)
 {
-    if (!replacing)
-        searchTextStale = true;
     modified = m;
     const QString title = composeWindowTitle(modified, currentFile,
                                              !ui->textEdit->document()->isEmpty(),

@@ -1,6 +1,8 @@
 #ifndef KIVO_MAINWINDOW_H
 #define KIVO_MAINWINDOW_H
 
+#include "search/searchcache.h"
+
 #include <QMainWindow>
 #include <QString>
 
@@ -73,6 +75,8 @@ private:
     void openFileDialog();
     void refreshPaste();
     QString searchKey(const QString &text) const;
+    void followDocumentForSearch();
+    void bringSearchTextUpToDate();
     void findMatch(bool forward);
     void replaceMatch(bool forward);
 
@@ -86,6 +90,7 @@ private:
     bool firstFileDialog = true;
     Ui_MainWindow *ui;
     QString currentFile;
+    KeyChanges searchTextChanges;
 
     friend class qMatch;
     friend struct MainWindowProbe;

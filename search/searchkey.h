@@ -11,4 +11,8 @@
 // text, and the key of a concatenation is the concatenation of the keys.
 QString searchKeyOf(const QString &text, bool matchCase, bool matchVariants);
 
+// The same for the `size` code units at `in`, written to `out`, which may be
+// `in` itself.
+void writeSearchKey(const ushort *in, ushort *out, int size, bool matchCase, bool matchVariants);
+
 #endif
