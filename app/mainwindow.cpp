@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/settingsstore.h"
+#include "document/documentloader.h"
 #include "app/windowtitle.h"
 #include "editing/editorlayout.h"
 #include "ui_mainwindow.h"
@@ -20,6 +21,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->dockWidget_2->setAllowedAreas(Qt::NoDockWidgetArea);
     installEditorLayout();
     followDocumentForSearch();
+    setUpLoading();
 }
 
 void MainWindow::installEditorLayout()
@@ -50,6 +52,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    loader->stop();
     writeSettings();
     event->accept();
 }

@@ -13,6 +13,9 @@ class QFont;
 class Ui_MainWindow;
 QT_END_NAMESPACE
 
+class DocumentLoader;
+class LoadProgress;
+
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -68,6 +71,10 @@ private slots:
 
 private:
     void installEditorLayout();
+    void setUpLoading();
+    void completeLoading();
+    void loadCompleted();
+    void recordLayoutChange();
     void updateTitle(bool modified);
     bool hasUnsavedChanges() const;
     void writeSettings();
@@ -91,6 +98,9 @@ private:
     Ui_MainWindow *ui;
     QString currentFile;
     KeyChanges searchTextChanges;
+    DocumentLoader *loader = nullptr;
+    LoadProgress *loadProgress = nullptr;
+    bool layoutEditPending = false; // the layout mode was set while a load was under way
 
     friend class qMatch;
     friend struct MainWindowProbe;

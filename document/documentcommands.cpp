@@ -1,5 +1,7 @@
 #include "app/mainwindow.h"
 
+#include "app/loadprogress.h"
+#include "document/documentloader.h"
 #include "document/textfile.h"
 #include "ui_mainwindow.h"
 
@@ -32,17 +34,21 @@ void warnSaveFailed(QWidget *parent, const QString &path, const QString &reason)
 
 void MainWindow::loadFile(const QString &path)
 {
-    QString text;
-    if (!readTextFile(path, &text))
+    if (!loader->open(path))
         return;
+    layoutEditPending = false;
     currentFile = path;
-    ui->textEdit->setPlainText(text);
+    loader->start();
+    if (loader->isLoading())
+        loadProgress->begin(path);
     ui->textEdit->document()->clearUndoRedoStacks(QTextDocument::UndoAndRedoStacks);
     updateTitle(false);
 }
 
 void MainWindow::newDocument()
 {
+    loader->stop();
+    layoutEditPending = false;
     currentFile.clear();
     ui->textEdit->setPlainText(QString());
     ui->textEdit->document()->clearUndoRedoStacks(QTextDocument::UndoAndRedoStacks);
@@ -87,6 +93,7 @@ void MainWindow::on_actionReload_triggered()
 
 void MainWindow::on_actionSave_triggered()
 {
+    completeLoading();
     if (currentFile.isEmpty()) {
         on_actionSave_As_triggered();
         return;

@@ -161,10 +161,6 @@ void keepOwnerAndGroup(QSaveFile &file, const QString &path)
 #endif
 }
 
-// A string holds at most 2^30 UTF-16 code units, and UTF-8 can spend as little
-// as one byte on each of them: a larger file could not be held as text.
-constexpr qint64 largestTextFile = 1000 * 1000 * 1000;
-
 } // namespace
 
 QString decodeText(const QByteArray &bytes)

@@ -15,6 +15,10 @@ QT_END_NAMESPACE
 // each become one line feed.
 QString decodeText(const QByteArray &bytes);
 
+// A string holds at most 2^30 UTF-16 code units, and UTF-8 can spend as little
+// as one byte on each of them: a larger file could not be held as text.
+constexpr qint64 largestTextFile = 1000 * 1000 * 1000;
+
 // Reads a regular file whole. False, with `text` untouched, when the path is not
 // a regular file (missing, a directory, a FIFO, a device), is larger than 1 GB
 // (more than the editor's text can hold) or cannot be read.

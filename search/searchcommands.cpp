@@ -57,6 +57,7 @@ void MainWindow::findMatch(bool forward)
     const QString findText = ui->plainFind->document()->toPlainText();
     if (findText.isEmpty())
         return;
+    completeLoading();
     bringSearchTextUpToDate();
     searchPattern = searchKey(findText);
 
@@ -91,6 +92,7 @@ void MainWindow::replaceMatch(bool forward)
     const QString findText = ui->plainFind->document()->toPlainText();
     if (findText.isEmpty())
         return;
+    completeLoading();
 
     QTextCursor cursor = ui->textEdit->textCursor();
     const QString selected = asPlainText(cursor.selectedText());
