@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int pieceMilliseconds = 20;
+constexpr int pieceMilliseconds = 50;
 constexpr int smallestPiece = 16 * 1024;
 constexpr int largestPiece = 16 * 1024 * 1024;
 
