@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/messagebar.h"
+#include "document/documentloader.h"
 #include "app/windowtitle.h"
 #include "editing/editorlayout.h"
 #include "ui_mainwindow.h"
@@ -20,6 +21,8 @@ MainWindow::MainWindow(QWidget *parent)
     ui->dockWidget_2->setAllowedAreas(Qt::NoDockWidgetArea);
     installEditorLayout();
     installFileDrops();
+    followDocumentForSearch();
+    setUpLoading();
 }
 
 void MainWindow::installEditorLayout()
@@ -53,6 +56,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    loader->stop();
     writeSettings();
     event->accept();
 }
@@ -64,8 +68,6 @@ void MainWindow::on_actionExit_triggered()
 
 void MainWindow::updateTitle(bool m)
 {
-    if (!replacing)
-        searchTextStale = true;
     modified = m;
     const QString title = composeWindowTitle(modified, currentFile,
                                              !ui->textEdit->document()->isEmpty(),

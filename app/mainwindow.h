@@ -1,6 +1,8 @@
 #ifndef KIVO_MAINWINDOW_H
 #define KIVO_MAINWINDOW_H
 
+#include "search/searchcache.h"
+
 #include <QMainWindow>
 #include <QString>
 
@@ -13,6 +15,8 @@ QT_END_NAMESPACE
 
 class MessageBar;
 enum class TextEncoding;
+class DocumentLoader;
+class LoadProgress;
 
 class MainWindow : public QMainWindow
 {
@@ -86,6 +90,12 @@ private:
     void installEditorLayout();
     void installFileDrops();
     void openDroppedFile(const QString &path);
+    void setUpLoading();
+    void completeLoading();
+    void loadCompleted();
+    void recordLayoutChange();
+    void takeLoadedFileDetails();
+    void reportFailedLoad(QString path);
     void updateTitle(bool modified);
     bool hasUnsavedChanges() const;
     // In app/settings.cpp, beside the reading.
@@ -95,6 +105,8 @@ private:
     bool saveFile(const QString &path, TextEncoding encoding);
     void refreshPaste();
     QString searchKey(const QString &text) const;
+    void followDocumentForSearch();
+    void bringSearchTextUpToDate();
     void findMatch(bool forward);
     void replaceMatch(bool forward);
 
@@ -110,6 +122,10 @@ private:
     QString currentFile;
     TextEncoding currentEncoding{};
     MessageBar *messageBar;
+    KeyChanges searchTextChanges;
+    DocumentLoader *loader = nullptr;
+    LoadProgress *loadProgress = nullptr;
+    bool layoutEditPending = false; // the layout mode was set while a load was under way
 
     friend class qMatch;
     friend struct MainWindowProbe;

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -34,14 +35,20 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     std::vector<char *> arguments;
+    QString corpus = QStringLiteral(KIVO_CORPUS_SAMPLE);
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0)
             quickRun = true;
+        else if (std::strcmp(argv[i], "--corpus") == 0 && i + 1 < argc)
+            corpus = QString::fromLocal8Bit(argv[++i]);
         else
             arguments.push_back(argv[i]);
     }
     int count = int(arguments.size());
     QApplication app(count, arguments.data());
+    if (!useCorpus(corpus))
+        return 1;
+    std::printf("corpus: %s\n", qPrintable(corpus));
 
     benchmark::Initialize(&count, arguments.data());
     RatioReporter reporter;

@@ -13,6 +13,7 @@ bool quickRun = false;
 
 namespace {
 
+// A ratio of two figures, or with an empty denominator a time on its own.
 struct Ratio
 {
     QString label, numerator, denominator;
@@ -31,17 +32,41 @@ QHash<QString, double> &figures()
     return all;
 }
 
-QStringList corpusLines()
+QStringList &corpusLines()
 {
-    for (const char *path : {KIVO_CORPUS_FILE, KIVO_CORPUS_SAMPLE}) {
-        QFile file(QString::fromUtf8(path));
-        if (file.open(QIODevice::ReadOnly))
-            return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    return {QStringLiteral("Kivo \u06A9\u06CC\u0648")};
+    static QStringList lines;
+    return lines;
+}
+
+QString &corpusFile()
+{
+    static QString path;
+    return path;
 }
 
 } // namespace
+
+bool useCorpus(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "kivo_bench: cannot read the corpus %s: %s\n", qPrintable(path),
+                     qPrintable(file.errorString()));
+        return false;
+    }
+    corpusLines() = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (corpusLines().isEmpty()) {
+        std::fprintf(stderr, "kivo_bench: the corpus %s holds no text\n", qPrintable(path));
+        return false;
+    }
+    corpusFile() = path;
+    return true;
+}
+
+QString corpusPath()
+{
+    return corpusFile();
+}
 
 qint64 scaledSize(qint64 bytes)
 {
@@ -57,7 +82,7 @@ QString sizeLabel(qint64 bytes)
 
 QString mixedDocument(qint64 bytes, unsigned seed)
 {
-    static const QStringList lines = corpusLines();
+    const QStringList &lines = corpusLines();
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> pick(0, lines.size() - 1);
     QString text;
@@ -76,6 +101,11 @@ void addRatio(const QString &label, const QString &numerator, const QString &den
     ratios().append({label, numerator, denominator, goal});
 }
 
+void addTime(const QString &label, const QString &name, double goalMs)
+{
+    ratios().append({label, name, QString(), goalMs});
+}
+
 void recordFigure(const QString &name, double value)
 {
     auto it = figures().find(name);
@@ -87,16 +117,28 @@ void recordFigure(const QString &name, double value)
 
 void printRatios()
 {
-    std::printf("\n%-58s %10s %8s  %s\n", "figure", "ratio", "goal", "");
+    std::printf("\ncorpus: %s\n", qPrintable(corpusPath()));
+    std::printf("\n%-64s %10s %8s  %s\n", "figure", "value", "goal", "");
     for (const Ratio &ratio : ratios()) {
+        if (ratio.denominator.isEmpty()) {
+            const double seconds = figures().value(ratio.numerator, -1);
+            if (seconds < 0)
+                std::printf("%-64s %10s\n", qPrintable(ratio.label), "(not run)");
+            else if (ratio.goal <= 0)
+                std::printf("%-64s %8.1f ms\n", qPrintable(ratio.label), seconds * 1e3);
+            else
+                std::printf("%-64s %8.1f ms %5.0f ms  %s\n", qPrintable(ratio.label), seconds * 1e3, ratio.goal,
+                            seconds * 1e3 <= ratio.goal ? "met" : "MISSED");
+            continue;
+        }
         const double top = figures().value(ratio.numerator, -1);
         const double bottom = figures().value(ratio.denominator, -1);
         if (top < 0 || bottom <= 0) {
-            std::printf("%-58s %10s %8.2f  (not run)\n", qPrintable(ratio.label), "-", ratio.goal);
+            std::printf("%-64s %10s %8.2f  (not run)\n", qPrintable(ratio.label), "-", ratio.goal);
             continue;
         }
         const double value = top / bottom;
-        std::printf("%-58s %10.2f %8.2f  %s\n", qPrintable(ratio.label), value, ratio.goal,
+        std::printf("%-64s %10.2f %8.2f  %s\n", qPrintable(ratio.label), value, ratio.goal,
                     value <= ratio.goal ? "met" : "MISSED");
     }
 }

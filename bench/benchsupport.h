@@ -11,14 +11,24 @@ QString sizeLabel(qint64 bytes);
 constexpr qint64 KB = 1024;
 constexpr qint64 MB = 1024 * 1024;
 
-// A document of about `bytes` bytes of UTF-8: lines of the mixed Persian and
-// English corpus, repeated and shuffled with a fixed seed.
+// Reads the lines the documents are made of: the project's own mixed Persian
+// and English sample unless --corpus names another file. False, after saying
+// why, when the file cannot be read.
+bool useCorpus(const QString &path);
+QString corpusPath();
+
+// A document of about `bytes` bytes of UTF-8: lines of the corpus, repeated and
+// shuffled with a fixed seed.
 QString mixedDocument(qint64 bytes, unsigned seed = 1);
 
 // Declares a figure printed after all benchmarks ran: the figure `numerator`
 // divided by the figure `denominator`, against the goal (at most). A
 // benchmark's figure is its real time per iteration, kept under its name.
 void addRatio(const QString &label, const QString &numerator, const QString &denominator, double goal);
+
+// Declares a figure printed after all benchmarks ran as it stands, in
+// milliseconds, against a goal in milliseconds (none when 0).
+void addTime(const QString &label, const QString &name, double goalMs = 0);
 
 // Keeps a figure under a name (the smallest, when kept more than once): the
 // time of a benchmark's iteration, or a measurement such as a memory peak.

@@ -1,92 +1,181 @@
 #!/usr/bin/env bash
-# Usage: bench/open-vs.sh [-s BYTES] [-n RUNS] PROGRAM...
+# Usage: bench/open-vs.sh [-s SIZES] [-n RUNS] [-c CORPUS] PROGRAM...
 #
-# Starts each PROGRAM with the same generated document (lines of the mixed
-# Persian/English corpus, repeated and shuffled with a fixed seed) under Xvfb,
-# alternating the programs, and prints per program the median time until its
-# first window is visible, the median time until it goes idle (no CPU used for
-# IDLE_MS) and the median resident memory when idle.
+# Starts each PROGRAM (a command name or path) with the same generated document
+# (lines of the corpus, repeated and shuffled with a fixed seed) under its own
+# Xvfb, alternating the programs, and prints per size and program the medians of
+# the time until its first window is visible, until text is first painted in
+# the middle of that window, until it goes idle (no CPU used for IDLE_MS) and
+# of its resident memory then.
+#   -s SIZES   comma-separated sizes, K and M meaning KiB and MiB (default 10M;
+#              0 is an empty file), e.g. -s 10M,50M,100M
+#   -n RUNS    starts per program and size (default 3)
+#   -c CORPUS  the text the documents are made of (default: the project's own
+#              tests/data/mixed-sample.txt)
 set -euo pipefail
 
-size=$((10 * 1024 * 1024))
-runs=5
-idle_ms=${IDLE_MS:-400}
-while getopts "s:n:" option; do
+here=$(cd "$(dirname "$0")" && pwd)
+sizes=10M
+runs=3
+corpus=$here/../tests/data/mixed-sample.txt
+idle_ms=${IDLE_MS:-500}
+while getopts "s:n:c:" option; do
     case $option in
-        s) size=$OPTARG ;;
+        s) sizes=$OPTARG ;;
         n) runs=$OPTARG ;;
+        c) corpus=$OPTARG ;;
         *) exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
-[ $# -ge 1 ] || { sed -n '2,9p' "$0"; exit 2; }
-
-here=$(cd "$(dirname "$0")" && pwd)
-corpus=$here/../../shared/corpus/mixed-fa-en.txt
-[ -f "$corpus" ] || corpus=$here/../tests/data/mixed-sample.txt
-for tool in Xvfb xdotool; do
-    command -v $tool >/dev/null || { echo "$tool is needed (apt-get install xvfb xdotool)" >&2; exit 1; }
+[ $# -ge 1 ] || { sed -n '2,16p' "$0"; exit 2; }
+[ -s "$corpus" ] || { echo "open-vs.sh: cannot read the corpus $corpus" >&2; exit 1; }
+for tool in Xvfb xdotool xwd python3 setsid; do
+    command -v "$tool" >/dev/null || { echo "$tool is needed (apt-get install xvfb xdotool x11-apps python3)" >&2; exit 1; }
 done
 
 work=$(mktemp -d)
 xvfb=""
-trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-document=$work/document.txt
-(shuf --random-source=<(yes) -r -n $((size / 16 + 1)) "$corpus" || true) | head -c "$size" > "$work/raw"
-sed '$d' "$work/raw" > "$document" # no half line at the end
+cleanup() {
+    if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
 
-display=:$((100 + RANDOM % 800))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# The server says on the descriptor which display it took.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
-sleep 1
-export DISPLAY=$display
+read -r display <"$work/display"
+export DISPLAY=:$display
+# Every program starts from the same empty settings.
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 
-now_ms() { date +%s%3N; }
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
-rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status" 2>/dev/null || echo 0; }
-
-# Prints "visible_ms idle_ms rss_kb" for one start of the program.
-measure() {
-    local start pid visible="" last_cpu last_change now cpu
-    start=$(now_ms)
-    "$@" "$document" >/dev/null 2>&1 &
-    pid=$!
-    last_cpu=$(cpu_ticks $pid)
-    last_change=$start
-    while kill -0 $pid 2>/dev/null; do
-        now=$(now_ms)
-        if [ -z "$visible" ] && xdotool search --onlyvisible --pid $pid >/dev/null 2>&1; then
-            visible=$((now - start))
-        fi
-        cpu=$(cpu_ticks $pid)
-        if [ "$cpu" != "$last_cpu" ]; then
-            last_cpu=$cpu
-            last_change=$now
-        elif [ -n "$visible" ] && [ $((now - last_change)) -ge "$idle_ms" ]; then
-            break
-        fi
-        sleep 0.02
-    done
-    echo "${visible:-0} $((last_change - start)) $(rss_kb $pid)"
-    kill $pid 2>/dev/null || true
-    wait $pid 2>/dev/null || true
+bytes_of() {
+    case $1 in
+        *K) echo $((${1%K} * 1024)) ;;
+        *M) echo $((${1%M} * 1024 * 1024)) ;;
+        *) echo "$1" ;;
+    esac
 }
 
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
+make_document() { # SIZE FILE
+    local size=$1 file=$2
+    if [ "$size" -eq 0 ]; then
+        : >"$file"
+        return
+    fi
+    (shuf --random-source=<(yes) -r -n $((size / 16 + 1)) "$corpus" || true) | head -c "$size" >"$work/raw"
+    sed '$d' "$work/raw" >"$file" # no half line at the end
+}
 
-declare -A results
-for ((run = 0; run < runs; run++)); do
-    for program in "$@"; do
-        results[$program]+="$(measure $program)"$'\n'
-    done
-done
+echo "corpus: $corpus"
+IFS=, read -r -a size_list <<<"$sizes"
+for size in "${size_list[@]}"; do
+    document=$work/document-$size.txt
+    make_document "$(bytes_of "$size")" "$document"
+    python3 - "$document" "$runs" "$idle_ms" "$@" <<'EOF'
+import os, signal, statistics, struct, subprocess, sys, time
 
-printf '%s bytes, %d runs each, median\n' "$(stat -c %s "$document")" "$runs"
-printf '%-40s %12s %12s %12s\n' program "visible ms" "idle ms" "RSS MB"
-for program in "$@"; do
-    lines=${results[$program]}
-    visible=$(awk 'NF {print $1}' <<<"$lines" | median)
-    idle=$(awk 'NF {print $2}' <<<"$lines" | median)
-    rss=$(awk 'NF {print $3}' <<<"$lines" | median)
-    printf '%-40s %12s %12s %12s\n' "$program" "$visible" "$idle" "$((rss / 1024))"
+document, runs, idle_ms = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+programs = sys.argv[4:]
+tick = os.sysconf("SC_CLK_TCK")
+
+def cpu_ticks(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])
+    except OSError:
+        return None
+
+def rss_kb(pid):
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+def visible_window(pid):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                           capture_output=True, text=True).stdout.split()
+    return found[-1] if found else None
+
+def shows_text(window):
+    """Whether the middle of the window holds dark pixels, as lines of text do."""
+    shot = subprocess.run(["xwd", "-silent", "-id", window], capture_output=True).stdout
+    if len(shot) < 100:
+        return False
+    header = struct.unpack(">25I", shot[:100])
+    header_size, width, height = header[0], header[4], header[5]
+    byte_order, bits_per_pixel, bytes_per_line, ncolors = header[7], header[11], header[12], header[19]
+    if bits_per_pixel != 32:
+        return False
+    pixels = shot[header_size + 12 * ncolors:]
+    dark = 0
+    for y in range(height * 3 // 10, height * 7 // 10, 2):
+        row = pixels[y * bytes_per_line:(y + 1) * bytes_per_line]
+        for x in range(width // 10, width * 9 // 10, 2):
+            b, g, r = (row[4 * x], row[4 * x + 1], row[4 * x + 2]) if byte_order == 0 else \
+                      (row[4 * x + 3], row[4 * x + 2], row[4 * x + 1])
+            if r < 110 and g < 110 and b < 110:
+                dark += 1
+    return dark > 40
+
+def measure(program):
+    start = time.monotonic()
+    child = subprocess.Popen([program, document], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, start_new_session=True)
+    visible = painted = None
+    window = None
+    last_cpu, last_change = cpu_ticks(child.pid), start
+    empty = os.path.getsize(document) == 0
+    while child.poll() is None and time.monotonic() - start < 600:
+        now = time.monotonic()
+        if window is None:
+            window = visible_window(child.pid)
+            if window is not None:
+                visible = now - start
+        if window is not None and painted is None and (empty or shows_text(window)):
+            painted = time.monotonic() - start
+        cpu = cpu_ticks(child.pid)
+        if cpu != last_cpu:
+            last_cpu, last_change = cpu, now
+        elif painted is not None and (now - last_change) * 1000 >= idle_ms:
+            break
+        time.sleep(0.02)
+    idle = last_change - start
+    rss = rss_kb(child.pid)
+    try:
+        os.killpg(child.pid, signal.SIGTERM)
+        child.wait(timeout=10)
+    except (ProcessLookupError, subprocess.TimeoutExpired):
+        try:
+            os.killpg(child.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        child.wait()
+    return visible, painted, idle, rss
+
+results = {program: [] for program in programs}
+for run in range(runs):
+    for program in programs:
+        results[program].append(measure(program))
+
+def median_ms(values):
+    values = [v for v in values if v is not None]
+    return f"{statistics.median(values) * 1000:.0f}" if values else "-"
+
+print(f"{os.path.getsize(document)} bytes, {runs} runs each, median")
+print(f"{'program':<32} {'visible ms':>11} {'text ms':>11} {'idle ms':>11} {'RSS MB':>8}")
+for program in programs:
+    rows = results[program]
+    rss = statistics.median(row[3] for row in rows) / 1024
+    print(f"{program:<32} {median_ms([r[0] for r in rows]):>11} {median_ms([r[1] for r in rows]):>11} "
+          f"{median_ms([r[2] for r in rows]):>11} {rss:>8.0f}")
+EOF
 done

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QWindow>
 
@@ -81,9 +82,13 @@ void ShownWindow::open(const QString &text)
     untilPainted([&] { edit->setPlainText(text); });
 }
 
+// The editor lays a paragraph out when it is asked for the paragraph's place.
 void ShownWindow::layOutCompletely()
 {
-    edit->document()->documentLayout()->documentSize();
+    QTextDocument *document = edit->document();
+    QAbstractTextDocumentLayout *layout = document->documentLayout();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        layout->blockBoundingRect(block);
 }
 
 void ShownWindow::placeCursorInTheMiddle()

@@ -37,6 +37,7 @@ struct ShownWindow
     // Runs `change` and the event loop until the editor has painted the result.
     bool untilPainted(const std::function<void()> &change = {});
     void open(const QString &text);
+    // Lays out every paragraph, as scrolling through the whole document would.
     void layOutCompletely();
     void placeCursorInTheMiddle();
     void typeLetter();

@@ -1,6 +1,8 @@
 #include "app/mainwindow.h"
 
+#include "app/loadprogress.h"
 #include "app/messagebar.h"
+#include "document/documentloader.h"
 #include "document/textfile.h"
 #include "ui_mainwindow.h"
 
@@ -52,14 +54,14 @@ bool confirmSaveAsUtf8(QWidget *parent, const QString &path, TextEncoding encodi
 }
 
 // What the user should know about a file that was read, or nothing.
-QString loadNotice(const QString &path, const DecodedText &decoded)
+QString loadNotice(const QString &path, TextEncoding encoding, bool binaryLike)
 {
     const QString name = QDir::toNativeSeparators(path);
-    if (decoded.binaryLike)
+    if (binaryLike)
         return MainWindow::tr("%1 is not a text file: it holds control characters. It is kept byte for byte "
                               "where it is not edited.")
             .arg(name);
-    if (decoded.encoding == TextEncoding::Windows1256)
+    if (encoding == TextEncoding::Windows1256)
         return MainWindow::tr("%1 is not UTF-8 and was read as Windows-1256; it is saved back in it.").arg(name);
     return QString();
 }
@@ -79,26 +81,43 @@ bool isSameExistingFile(const QString &a, const QString &b)
 
 void MainWindow::loadFile(const QString &path)
 {
-    DecodedText decoded;
     QString reason;
-    if (!readTextFile(path, &decoded, &reason)) {
+    if (!loader->open(path, &reason)) {
         messageBar->showMessage(openFailure(path, reason));
         return;
     }
+    layoutEditPending = false;
     currentFile = path;
-    currentEncoding = decoded.encoding;
-    ui->textEdit->setPlainText(decoded.text);
+    messageBar->clearMessage();
+    loader->start();
+    if (loader->isLoading())
+        loadProgress->begin(path);
+    else
+        takeLoadedFileDetails();
     ui->textEdit->document()->clearUndoRedoStacks(QTextDocument::UndoAndRedoStacks);
     updateTitle(false);
-    const QString notice = loadNotice(path, decoded);
-    if (notice.isEmpty())
-        messageBar->clearMessage();
-    else
+}
+
+// What the file turned out to be once all of it was read: the encoding it is
+// saved back in, and what the message bar says of it.
+void MainWindow::takeLoadedFileDetails()
+{
+    currentEncoding = loader->encoding();
+    const QString notice = loadNotice(currentFile, loader->encoding(), loader->binaryLike());
+    if (!notice.isEmpty())
         messageBar->showMessage(notice);
+}
+
+void MainWindow::reportFailedLoad(QString path)
+{
+    newDocument();
+    messageBar->showMessage(openFailure(path, loader->errorString()));
 }
 
 void MainWindow::newDocument()
 {
+    loader->stop();
+    layoutEditPending = false;
     currentFile.clear();
     currentEncoding = TextEncoding::Utf8;
     messageBar->clearMessage();
@@ -151,6 +170,7 @@ void MainWindow::on_actionReload_triggered()
 
 void MainWindow::on_actionSave_triggered()
 {
+    completeLoading();
     if (currentFile.isEmpty()) {
         on_actionSave_As_triggered();
         return;

@@ -173,10 +173,6 @@ bool isBinaryLike(const QString &text)
     return false;
 }
 
-// A string holds at most 2^30 UTF-16 code units, and UTF-8 can spend as little
-// as one byte on each of them: a larger file could not be held as text.
-constexpr qint64 largestTextFile = 1000 * 1000 * 1000;
-
 // The context of this file's texts in the translations.
 class TextFile
 {
@@ -613,24 +609,38 @@ QString decodeText(const QByteArray &bytes)
 
 #ifdef Q_OS_UNIX
 
-bool readTextFile(const QString &path, DecodedText *decoded, QString *errorString)
+namespace {
+
+// Opens a regular file for reading, `info` its status. False, with the reason,
+// for anything else or a file too large to be held as text.
+bool openTextFile(const QString &path, Descriptor *file, struct stat *info, QString *errorString)
 {
     const QByteArray name = QFile::encodeName(path);
-    struct stat info;
-    if (::stat(name.constData(), &info) != 0)
+    if (::stat(name.constData(), info) != 0)
         return fail(errorString, systemReason(errno));
-    if (!S_ISREG(info.st_mode))
-        return fail(errorString, notRegularFileReason(info.st_mode));
-    if (info.st_size > largestTextFile)
+    if (!S_ISREG(info->st_mode))
+        return fail(errorString, notRegularFileReason(info->st_mode));
+    if (info->st_size > largestTextFile)
         return fail(errorString, tooLargeReason());
     // Without blocking, should a FIFO have taken the file's place meanwhile.
-    Descriptor file(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!file.isOpen())
+    file->reset(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file->isOpen())
         return fail(errorString, systemReason(errno));
-    if (::fstat(file.get(), &info) != 0)
+    if (::fstat(file->get(), info) != 0)
         return fail(errorString, systemReason(errno));
-    if (!S_ISREG(info.st_mode))
-        return fail(errorString, notRegularFileReason(info.st_mode));
+    if (!S_ISREG(info->st_mode))
+        return fail(errorString, notRegularFileReason(info->st_mode));
+    return true;
+}
+
+} // namespace
+
+bool readTextFile(const QString &path, DecodedText *decoded, QString *errorString)
+{
+    Descriptor file;
+    struct stat info;
+    if (!openTextFile(path, &file, &info, errorString))
+        return false;
     QByteArray bytes;
     if (const int error = readWhole(file.get(), info.st_size, &bytes))
         return fail(errorString, error == EFBIG ? tooLargeReason() : systemReason(error));
@@ -638,22 +648,71 @@ bool readTextFile(const QString &path, DecodedText *decoded, QString *errorStrin
     return true;
 }
 
+bool readTextFileStart(const QString &path, int count, QByteArray *head, qint64 *size, QString *errorString)
+{
+    Descriptor file;
+    struct stat info;
+    if (!openTextFile(path, &file, &info, errorString))
+        return false;
+    QByteArray bytes(count, Qt::Uninitialized);
+    int filled = 0;
+    while (filled < count) {
+        const ssize_t n = ::read(file.get(), bytes.data() + filled, size_t(count - filled));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(errorString, systemReason(errno));
+        if (n == 0)
+            break;
+        filled += int(n);
+    }
+    bytes.truncate(filled);
+    *head = bytes;
+    *size = info.st_size;
+    return true;
+}
+
 #else
 
-bool readTextFile(const QString &path, DecodedText *decoded, QString *errorString)
+namespace {
+
+bool openTextFile(const QString &path, QFile *file, QString *errorString)
 {
     const QFileInfo info(path);
     if (!info.isFile())
         return fail(errorString, TextFile::tr("Is not a regular file"));
     if (info.size() > largestTextFile)
         return fail(errorString, tooLargeReason());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(errorString, file.errorString());
+    file->setFileName(path);
+    if (!file->open(QIODevice::ReadOnly))
+        return fail(errorString, file->errorString());
+    return true;
+}
+
+} // namespace
+
+bool readTextFile(const QString &path, DecodedText *decoded, QString *errorString)
+{
+    QFile file;
+    if (!openTextFile(path, &file, errorString))
+        return false;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return fail(errorString, file.errorString());
     *decoded = decodeFile(bytes);
+    return true;
+}
+
+bool readTextFileStart(const QString &path, int count, QByteArray *head, qint64 *size, QString *errorString)
+{
+    QFile file;
+    if (!openTextFile(path, &file, errorString))
+        return false;
+    const QByteArray bytes = file.read(count);
+    if (file.error() != QFileDevice::NoError)
+        return fail(errorString, file.errorString());
+    *head = bytes;
+    *size = file.size();
     return true;
 }
 

@@ -35,11 +35,19 @@ DecodedText decodeFile(const QByteArray &bytes);
 // The text alone.
 QString decodeText(const QByteArray &bytes);
 
+// A string holds at most 2^30 UTF-16 code units, and UTF-8 can spend as little
+// as one byte on each of them: a larger file could not be held as text.
+constexpr qint64 largestTextFile = 1000 * 1000 * 1000;
+
 // Reads a regular file whole. False, with `decoded` untouched and
 // `errorString` saying why, when the path is not a regular file (missing, a
 // folder, a FIFO, a device), is larger than 1 GB (more than the editor's text
 // can hold) or cannot be read.
 bool readTextFile(const QString &path, DecodedText *decoded, QString *errorString);
+
+// Checks the file as readTextFile does and reads its first `count` bytes (all
+// of a smaller file) into `head`, and its size into `size`.
+bool readTextFileStart(const QString &path, int count, QByteArray *head, qint64 *size, QString *errorString);
 
 // The same for callers that need the text only.
 bool readTextFile(const QString &path, QString *text);

@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/settings.h"
+#include "document/documentloader.h"
 #include "ui_mainwindow.h"
 
 #include <QEvent>
@@ -61,6 +62,7 @@ void MainWindow::refreshPaste()
 
 void MainWindow::on_actionCut_triggered()
 {
+    completeLoading();
     ui->textEdit->cut();
 }
 
@@ -87,6 +89,7 @@ void MainWindow::on_actionRedo_triggered()
 
 void MainWindow::on_actionSelect_All_triggered()
 {
+    completeLoading();
     ui->textEdit->selectAll();
 }
 
@@ -123,32 +126,44 @@ void MainWindow::on_actionZero_with_non_Joiner_triggered()
 {
     if (!ui->textEdit->hasFocus())
         return;
+    completeLoading();
     ui->textEdit->insertPlainText(QString(zeroWidthNonJoiner));
 }
 
 void MainWindow::on_actionRight_to_left_mark_triggered()
 {
+    completeLoading();
     ui->textEdit->insertPlainText(QString(rightToLeftMark));
 }
 
 void MainWindow::on_actionLeft_to_right_mark_triggered()
 {
+    completeLoading();
     ui->textEdit->insertPlainText(QString(leftToRightMark));
 }
 
+// While a file is still being loaded (at start-up), the new layout shows at
+// once, and is recorded as an edit once the whole text is in.
 void MainWindow::setLayoutMode(int code)
 {
     const LayoutMode mode = LayoutMode(code);
-    const QTextCursor selection = ui->textEdit->textCursor();
-    const int start = selection.selectionStart();
-    const int end = selection.selectionEnd();
-
     ui->actionWord_Wrap->setChecked(mode == LayoutMode::WrappedAuto);
     ui->actionLeft_To_Right->setChecked(mode == LayoutMode::NoWrapLeftToRight);
     ui->actionRight_To_Left->setChecked(mode == LayoutMode::NoWrapRightToLeft);
 
+    ui->textEdit->document()->setDefaultTextOption(layoutOption(mode));
+    if (loader->isLoading())
+        layoutEditPending = true;
+    else
+        recordLayoutChange();
+}
+
+void MainWindow::recordLayoutChange()
+{
+    const QTextCursor selection = ui->textEdit->textCursor();
+    const int start = selection.selectionStart();
+    const int end = selection.selectionEnd();
     QTextDocument *document = ui->textEdit->document();
-    document->setDefaultTextOption(layoutOption(mode));
     if (!document->isEmpty())
         recordLayoutEdit(document, start);
 
@@ -160,16 +175,19 @@ void MainWindow::setLayoutMode(int code)
 
 void MainWindow::on_actionWord_Wrap_triggered()
 {
+    completeLoading();
     setLayoutMode(int(LayoutMode::WrappedAuto));
 }
 
 void MainWindow::on_actionLeft_To_Right_triggered()
 {
+    completeLoading();
     setLayoutMode(int(LayoutMode::NoWrapLeftToRight));
 }
 
 void MainWindow::on_actionRight_To_Left_triggered()
 {
+    completeLoading();
     setLayoutMode(int(LayoutMode::NoWrapRightToLeft));
 }
 

@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "search/qmatch.h"
+#include "search/searchcache.h"
 #include "search/searchkey.h"
 #include "ui_mainwindow.h"
 
@@ -30,15 +31,34 @@ QString MainWindow::searchKey(const QString &text) const
     return searchKeyOf(text, matchCase, matchYK);
 }
 
+// Every change of the document outside a replacement is recorded, and the key
+// of what it changed is spliced into the cached key at the next search.
+void MainWindow::followDocumentForSearch()
+{
+    QTextDocument *document = ui->textEdit->document();
+    connect(document, &QTextDocument::contentsChange, this, [this, document](int from, int removed, int added) {
+        if (!replacing)
+            searchTextChanges.record(from, removed, added, document->characterCount());
+    });
+}
+
+void MainWindow::bringSearchTextUpToDate()
+{
+    const QTextDocument &document = *ui->textEdit->document();
+    if (!searchTextStale && searchTextChanges.apply(searchText, document, matchCase, matchYK))
+        return;
+    searchText = searchKeyOfDocument(document, matchCase, matchYK);
+    searchTextChanges.reset();
+    searchTextStale = false;
+}
+
 void MainWindow::findMatch(bool forward)
 {
     const QString findText = ui->plainFind->document()->toPlainText();
     if (findText.isEmpty())
         return;
-    if (searchTextStale) {
-        searchText = searchKey(ui->textEdit->toPlainText());
-        searchTextStale = false;
-    }
+    completeLoading();
+    bringSearchTextUpToDate();
     searchPattern = searchKey(findText);
 
     const QTextCursor cursor = ui->textEdit->textCursor();
@@ -71,10 +91,13 @@ void MainWindow::replaceMatch(bool forward)
     const QString findText = ui->plainFind->document()->toPlainText();
     if (findText.isEmpty())
         return;
+    completeLoading();
 
     QTextCursor cursor = ui->textEdit->textCursor();
     const QString selected = asPlainText(cursor.selectedText());
     if (!selected.isEmpty() && searchKey(selected) == searchKey(findText)) {
+        if (!searchTextStale)
+            bringSearchTextUpToDate();
         replacing = true;
         const QString replacement = ui->plainReplace->document()->toPlainText();
         searchText.replace(cursor.selectionStart(), selected.size(), searchKey(replacement));

@@ -216,20 +216,28 @@ void lowerAndFoldUnits(const ushort *in, ushort *out, int size, const KeyTable &
 
 } // namespace
 
+void writeSearchKey(const ushort *in, ushort *out, int size, bool matchCase, bool matchVariants, KeyCodePath path)
+{
+    if (matchCase && matchVariants) {
+        if (in != out)
+            std::memmove(out, in, size_t(size) * sizeof(ushort));
+        return;
+    }
+    const KeyTable &table = keyTable(matchCase, matchVariants);
+    if (matchCase)
+        foldUnits(in, out, size, table);
+    else if (matchVariants)
+        lowerUnits(in, out, size, table);
+    else
+        lowerAndFoldUnits(in, out, size, table, path);
+}
+
 QString searchKeyOf(const QString &text, bool matchCase, bool matchVariants, KeyCodePath path)
 {
     if (text.isEmpty() || (matchCase && matchVariants))
         return text;
 
-    const KeyTable &table = keyTable(matchCase, matchVariants);
     QString key(text.size(), Qt::Uninitialized);
-    const ushort *in = text.utf16();
-    ushort *out = reinterpret_cast<ushort *>(key.data());
-    if (matchCase)
-        foldUnits(in, out, text.size(), table);
-    else if (matchVariants)
-        lowerUnits(in, out, text.size(), table);
-    else
-        lowerAndFoldUnits(in, out, text.size(), table, path);
+    writeSearchKey(text.utf16(), reinterpret_cast<ushort *>(key.data()), text.size(), matchCase, matchVariants, path);
     return key;
 }

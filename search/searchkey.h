@@ -17,4 +17,9 @@ enum class KeyCodePath { Fastest, Portable };
 QString searchKeyOf(const QString &text, bool matchCase, bool matchVariants,
                     KeyCodePath path = KeyCodePath::Fastest);
 
+// The same for the `size` code units at `in`, written to `out`, which may be
+// `in` itself.
+void writeSearchKey(const ushort *in, ushort *out, int size, bool matchCase, bool matchVariants,
+                    KeyCodePath path = KeyCodePath::Fastest);
+
 #endif

@@ -1,4 +1,5 @@
 #include "search/qmatch.h"
+#include "search/searchcache.h"
 #include "search/searchkey.h"
 #include "testsupport.h"
 
@@ -8,6 +9,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 
 #include <random>
@@ -89,7 +91,15 @@ struct SearchModel
     QString key(const QString &of) const
     {
         QString key;
-        for (QChar c : of) {
+        for (int i = 0; i < of.size(); ++i) {
+            QChar c = of.at(i);
+            if (c.isHighSurrogate() && i + 1 < of.size() && of.at(i + 1).isLowSurrogate()) {
+                const uint codePoint = QChar::surrogateToUcs4(c, of.at(++i));
+                const uint lower = matchCase ? codePoint : QChar::toLower(codePoint);
+                key += QChar(QChar::highSurrogate(lower));
+                key += QChar(QChar::lowSurrogate(lower));
+                continue;
+            }
             if (!matchCase)
                 c = c.toLower();
             if (!matchYK)
@@ -165,6 +175,8 @@ private slots:
     void keyLowersEveryCodePointOnItsOwn_data();
     void keyLowersEveryCodePointOnItsOwn();
     void keyIsTheSameOnBothCodePaths();
+    void splicedKeyEqualsRebuiltKey_data();
+    void splicedKeyEqualsRebuiltKey();
 
     void findAndReplaceFollowTheirRules();
     void stepsThroughDocument_data();
@@ -304,6 +316,53 @@ void SearchTest::keyLowersEveryCodePointOnItsOwn_data()
         QTest::newRow(pathName(path)) << path;
 }
 
+void SearchTest::splicedKeyEqualsRebuiltKey_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("inserted");
+
+    const QString high(QChar(0xD801));
+    const QString low(QChar(0xDC00));
+    QTest::newRow("a letter typed") << QStringLiteral("Ab\nCd") << 1 << 0 << QStringLiteral("X");
+    QTest::newRow("paragraphs joined") << QStringLiteral("Ab\nCd\nEf") << 2 << 1 << QString();
+    QTest::newRow("lines pasted over a selection") << QStringLiteral("Ab\nCd") << 1 << 3 << QStringLiteral("K\n\u0643\nL");
+    QTest::newRow("separators and no-break space")
+        << QStringLiteral("a\u2028b\u00A0c") << 2 << 0 << QStringLiteral("\u00A0\u2028\u2029Q");
+    QTest::newRow("low half typed after a high half") << QStringLiteral("x") + high + QStringLiteral("y") << 2 << 1 << low;
+    QTest::newRow("high half typed before a low half") << QStringLiteral("x") + low << 1 << 0 << high;
+    QTest::newRow("pair joined by a deletion") << high + QStringLiteral("--") + low << 1 << 2 << QString();
+    QTest::newRow("pair split by a letter") << high + low << 1 << 0 << QStringLiteral("A");
+    QTest::newRow("everything replaced") << QStringLiteral("Ab\nCd") << 0 << 5 << QStringLiteral("\u0130");
+    QTest::newRow("at the very end") << QStringLiteral("Ab\n") << 3 << 0 << QStringLiteral("Z\n");
+}
+
+void SearchTest::splicedKeyEqualsRebuiltKey()
+{
+    QFETCH(QString, text);
+    QFETCH(int, from);
+    QFETCH(int, length);
+    QFETCH(QString, inserted);
+
+    QTextDocument document;
+    document.setPlainText(text);
+    document.documentLayout(); // without a layout the document reports no changes
+    KeyChanges changes;
+    QObject::connect(&document, &QTextDocument::contentsChange, [&](int at, int removed, int added) {
+        changes.record(at, removed, added, document.characterCount());
+    });
+    QString key = searchKeyOfDocument(document, false, false);
+    QCOMPARE(key, searchKeyOf(document.toPlainText(), false, false));
+
+    QTextCursor cursor(&document);
+    cursor.setPosition(from);
+    cursor.setPosition(from + length, QTextCursor::KeepAnchor);
+    cursor.insertText(inserted);
+    QVERIFY(changes.apply(key, document, false, false));
+    QCOMPARE(key, searchKeyOf(document.toPlainText(), false, false));
+}
+
 void SearchTest::keyLowersEveryCodePointOnItsOwn()
 {
     QFETCH(KeyCodePath, path);
@@ -387,7 +446,9 @@ void SearchTest::findAndReplaceFollowTheirRules()
     auto chance = [&random](int percent) { return std::uniform_int_distribution<int>(0, 99)(random) < percent; };
     auto below = [&random](int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(random); };
 
-    QString symbols = QStringLiteral("aAbB \n\u2028\u00A0\u0130");
+    // The two halves of a capital letter beyond the Basic Multilingual Plane
+    // come apart and together by the edits.
+    QString symbols = QStringLiteral("aAbB \n\u2028\u00A0\u0130\U00010400");
     for (const VariantRow &row : variantRows)
         symbols += QChar(row.from);
     for (ushort letter : foldedLetters)
@@ -450,15 +511,27 @@ void SearchTest::findAndReplaceFollowTheirRules()
                 MainWindowProbe::setMatchOptions(*window, model.matchCase, model.matchYK);
                 cacheCurrent = false;
             }
-            if (chance(8)) {
+            // Edits of every kind between searches: typing, deleting a stretch
+            // (joining paragraphs, splitting surrogate pairs), pasting several
+            // lines over a selection, undoing; the next search splices their key.
+            for (int edits = chance(20) ? 1 + below(3) : 0; edits > 0; --edits) {
                 const int at = below(model.text.size() + 1);
-                const QString typed(alphabet.at(below(alphabet.size())));
+                const int length = chance(50) ? 0 : below(model.text.size() - at + 1);
+                const QString typed = chance(30) ? randomText(4) : QString(alphabet.at(below(alphabet.size())));
                 QTextCursor cursor(ui->textEdit->document());
-                cursor.setPosition(at);
-                cursor.insertText(typed);
-                ui->textEdit->setTextCursor(cursor);
-                model.text.insert(at, asPlainText(typed));
-                model.anchor = model.position = at + 1;
+                if (chance(10) && ui->textEdit->document()->isUndoAvailable()) {
+                    ui->textEdit->undo();
+                    model.text = ui->textEdit->toPlainText();
+                    cursor = ui->textEdit->textCursor();
+                } else {
+                    cursor.setPosition(at);
+                    cursor.setPosition(at + length, QTextCursor::KeepAnchor);
+                    cursor.insertText(typed);
+                    ui->textEdit->setTextCursor(cursor);
+                    model.text.replace(at, length, asPlainText(typed));
+                }
+                model.anchor = cursor.anchor();
+                model.position = cursor.position();
                 cacheCurrent = false;
             }
 
@@ -509,7 +582,8 @@ void SearchTest::findAndReplaceFollowTheirRules()
                 QVERIFY2(!MainWindowProbe::searchTextStale(*window), qPrintable(context));
                 cacheCurrent = true;
             }
-            if (!MainWindowProbe::searchTextStale(*window)) {
+            if (!findText.isEmpty()) {
+                // The spliced key against the key of the whole text.
                 QVERIFY2(MainWindowProbe::searchText(*window) == model.key(model.text),
                          qPrintable(context + QStringLiteral(": cached key \"%1\"")
                                               .arg(visible(MainWindowProbe::searchText(*window)))));

@@ -1,0 +1,77 @@
+#include "app/loadprogress.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+
+namespace {
+
+constexpr int showAfterMs = 500;
+
+} // namespace
+
+LoadProgress::LoadProgress(QWidget *editor)
+    : QWidget(editor)
+    , label(new QLabel(this))
+    , bar(new QProgressBar(this))
+{
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 2, 6, 2);
+    layout->addWidget(label, 1);
+    layout->addWidget(bar, 1);
+    bar->setTextVisible(false);
+    bar->setMaximumHeight(label->sizeHint().height());
+    hide();
+    delay.setSingleShot(true);
+    delay.setInterval(showAfterMs);
+    connect(&delay, &QTimer::timeout, this, &LoadProgress::showNow);
+    editor->installEventFilter(this);
+}
+
+void LoadProgress::begin(const QString &path)
+{
+    label->setText(tr("Loading %1\u2026").arg(QFileInfo(path).fileName()));
+    setPercent(-1);
+    delay.start();
+}
+
+void LoadProgress::setPercent(int percent)
+{
+    // A bar without a range shows that work goes on without saying how much.
+    bar->setRange(0, percent < 0 ? 0 : 100);
+    bar->setValue(qMax(0, percent));
+    if (isVisible())
+        repaint();
+}
+
+void LoadProgress::showNow()
+{
+    placeOverBottomEdge();
+    show();
+    raise();
+    repaint();
+}
+
+void LoadProgress::end()
+{
+    delay.stop();
+    hide();
+}
+
+bool LoadProgress::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+        placeOverBottomEdge();
+    return QWidget::eventFilter(watched, event);
+}
+
+void LoadProgress::placeOverBottomEdge()
+{
+    const QWidget *editor = parentWidget();
+    const int height = sizeHint().height();
+    setGeometry(0, editor->height() - height, editor->width(), height);
+}

@@ -1,0 +1,315 @@
+#include "benchsupport.h"
+#include "shownwindow.h"
+
+#include "app/startup.h"
+#include "document/documentloader.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextEdit>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+
+// How the editor copes with large files and long lines: start-up to the first
+// paint and to a complete load, edits and searches in the middle of a large
+// document against a small one, and files of long lines.
+
+namespace {
+
+constexpr int patienceMs = 600000;
+
+QTemporaryDir &scratch()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString writeFile(const QString &name, const QString &text)
+{
+    const QString path = scratch().filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text.toUtf8());
+    return path;
+}
+
+QString shortLinesFile(qint64 bytes)
+{
+    return writeFile(QStringLiteral("lines-%1.txt").arg(bytes), mixedDocument(bytes));
+}
+
+// The same text as one paragraph.
+QString oneLineFile(qint64 bytes)
+{
+    QString text = mixedDocument(bytes);
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return writeFile(QStringLiteral("line-%1.txt").arg(bytes), text);
+}
+
+DocumentLoader *loaderOf(MainWindow &window)
+{
+    return window.findChild<DocumentLoader *>();
+}
+
+bool untilLoaded(MainWindow &window)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (loaderOf(window)->isLoading() && clock.elapsed() < patienceMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    return !loaderOf(window)->isLoading();
+}
+
+// Start-up as the program does it, with `path` on the command line (none when
+// empty), to the first paint of the editor, and with `whole` until the whole
+// file is in. The window is taken down untimed.
+void startUp(benchmark::State &state, const QString &path, bool whole)
+{
+    QSettings(QStringLiteral("KivoBench"), QStringLiteral("StartUp")).clear();
+    QStringList arguments{QStringLiteral("kivo")};
+    if (!path.isEmpty())
+        arguments << path;
+    for (auto _ : state) {
+        auto window = std::make_unique<MainWindow>();
+        QSettings settings(QStringLiteral("KivoBench"), QStringLiteral("StartUp"));
+        prepareMainWindow(*window, arguments, settings);
+        if (!showUntilPainted(*window))
+            return reportUnpainted(state);
+        if (whole && !untilLoaded(*window))
+            return state.SkipWithError("the load did not end");
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+
+QString add(const QString &name, std::function<void(benchmark::State &)> run, int iterations = 0)
+{
+    auto *benchmark = benchmark::RegisterBenchmark(name.toStdString().c_str(), std::move(run));
+    benchmark->Unit(benchmark::kMillisecond);
+    if (iterations == 0)
+        return name;
+    benchmark->Iterations(iterations);
+    return name + QStringLiteral("/iterations:%1").arg(iterations);
+}
+
+QString name(const QString &what, qint64 bytes)
+{
+    return QStringLiteral("Goals/%1/%2").arg(what, sizeLabel(bytes));
+}
+
+// A shown window with a document of `bytes` bytes and the cursor in its middle,
+// at the start of a paragraph, laid out there and painted.
+struct MiddleOfDocument
+{
+    ShownWindow shown;
+
+    explicit MiddleOfDocument(const QString &text)
+    {
+        shown.open(text);
+        toParagraphStartNearTheMiddle();
+        shown.untilPainted();
+    }
+
+    void toParagraphStartNearTheMiddle()
+    {
+        QTextCursor cursor = shown.edit->textCursor();
+        cursor.setPosition(shown.edit->document()->characterCount() / 2);
+        cursor.movePosition(QTextCursor::NextBlock);
+        shown.edit->setTextCursor(cursor);
+    }
+
+    bool press(Qt::Key key, const QString &text = QString())
+    {
+        return shown.untilPainted([&] {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QApplication::sendEvent(shown.edit, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QApplication::sendEvent(shown.edit, &release);
+        });
+    }
+};
+
+enum class Edit { Letter, Enter, JoiningBackspace };
+
+void editInTheMiddle(benchmark::State &state, qint64 bytes, Edit edit)
+{
+    MiddleOfDocument document(mixedDocument(bytes));
+    for (auto _ : state) {
+        bool painted = false;
+        switch (edit) {
+        case Edit::Letter:
+            painted = document.press(Qt::Key_A, QStringLiteral("a"));
+            break;
+        case Edit::Enter:
+            painted = document.press(Qt::Key_Return, QStringLiteral("\r"));
+            break;
+        case Edit::JoiningBackspace:
+            painted = document.press(Qt::Key_Backspace);
+            state.PauseTiming();
+            document.toParagraphStartNearTheMiddle();
+            document.shown.untilPainted();
+            state.ResumeTiming();
+            break;
+        }
+        if (!painted)
+            return reportUnpainted(state);
+    }
+    labelWithSize(state, bytes);
+}
+
+// Find "Find ˅" for a space, with the document unchanged since the last Find,
+// or after typing a letter.
+void findInTheMiddle(benchmark::State &state, qint64 bytes, bool afterKeystroke)
+{
+    MiddleOfDocument document(mixedDocument(bytes));
+    MainWindow &window = document.shown.window;
+    window.findChild<QPlainTextEdit *>(QStringLiteral("plainFind"))->setPlainText(QStringLiteral(" "));
+    QPushButton *next = window.findChild<QPushButton *>(QStringLiteral("pushNext"));
+    next->click();
+    for (auto _ : state) {
+        if (afterKeystroke) {
+            state.PauseTiming();
+            document.press(Qt::Key_A, QStringLiteral("a"));
+            state.ResumeTiming();
+        }
+        next->click();
+    }
+    labelWithSize(state, bytes);
+}
+
+void pasteInTheMiddle(benchmark::State &state, qint64 bytes, qint64 pasted)
+{
+    MiddleOfDocument document(mixedDocument(bytes));
+    QApplication::clipboard()->setText(mixedDocument(pasted, 2));
+    QAction *paste = document.shown.action("actionPaste");
+    QAction *undo = document.shown.action("actionUndo");
+    for (auto _ : state) {
+        if (!document.shown.untilPainted([&] { paste->trigger(); }))
+            return reportUnpainted(state);
+        state.PauseTiming();
+        undo->trigger();
+        document.shown.untilPainted();
+        state.ResumeTiming();
+    }
+    labelWithSize(state, bytes);
+}
+
+void switchLayoutOfLongLines(benchmark::State &state, int lines, qint64 lineBytes)
+{
+    ShownWindow shown;
+    QString text;
+    for (int i = 0; i < lines; ++i) {
+        QString line = mixedDocument(lineBytes, unsigned(i + 1));
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        text += line + QLatin1Char('\n');
+    }
+    shown.open(text);
+    bool wrapped = true;
+    for (auto _ : state) {
+        wrapped = !wrapped;
+        QAction *mode = shown.action(wrapped ? "actionWord_Wrap" : "actionLeft_To_Right");
+        if (!shown.untilPainted([&] { mode->trigger(); }))
+            return reportUnpainted(state);
+    }
+}
+
+void typeInALongLine(benchmark::State &state, qint64 lineBytes)
+{
+    QString text = mixedDocument(lineBytes);
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    ShownWindow shown;
+    shown.open(mixedDocument(10 * KB) + text + QLatin1Char('\n') + mixedDocument(10 * KB, 3));
+    QTextCursor cursor = shown.edit->textCursor();
+    cursor.setPosition(shown.edit->document()->characterCount() / 2);
+    shown.edit->setTextCursor(cursor);
+    shown.untilPainted();
+    for (auto _ : state) {
+        if (!shown.untilPainted([&] { shown.typeLetter(); }))
+            return reportUnpainted(state);
+    }
+}
+
+const bool registered = [] {
+    const qint64 small = 10 * KB;
+    const QString emptyStart =
+        add(QStringLiteral("Goals/StartUpEmpty"), [](benchmark::State &state) { startUp(state, QString(), false); }, 5);
+    const QString smallStart = add(name(QStringLiteral("StartUpToFirstPaint"), small), [small](benchmark::State &state) {
+        startUp(state, shortLinesFile(small), false);
+    }, 5);
+    for (qint64 bytes : {10 * MB, 50 * MB, 100 * MB}) {
+        const QString large = add(name(QStringLiteral("StartUpToFirstPaint"), bytes), [bytes](benchmark::State &state) {
+            startUp(state, shortLinesFile(scaledSize(bytes)), false);
+        }, 3);
+        addRatio(QStringLiteral("first paint at start-up, %1 / 10 KB").arg(sizeLabel(bytes)), large, smallStart, 2);
+    }
+    for (qint64 bytes : {10 * MB, 50 * MB}) {
+        const QString loaded = add(name(QStringLiteral("StartUpUntilLoaded"), bytes), [bytes](benchmark::State &state) {
+            startUp(state, shortLinesFile(scaledSize(bytes)), true);
+        }, 3);
+        addTime(QStringLiteral("start-up until fully loaded, %1 (against Kate in open-vs.sh)").arg(sizeLabel(bytes)),
+                loaded);
+    }
+    addTime(QStringLiteral("empty start-up (against FeatherPad in open-vs.sh)"), emptyStart);
+
+    const qint64 large = 50 * MB;
+    const struct
+    {
+        const char *what;
+        Edit edit;
+    } edits[] = {{"KeystrokeInTheMiddle", Edit::Letter},
+                 {"EnterInTheMiddle", Edit::Enter},
+                 {"JoiningBackspaceInTheMiddle", Edit::JoiningBackspace}};
+    for (const auto &edit : edits) {
+        const Edit kind = edit.edit;
+        const QString what = QLatin1String(edit.what);
+        const QString inLarge = add(name(what, large), [large, kind](benchmark::State &state) {
+            editInTheMiddle(state, scaledSize(large), kind);
+        }, 20);
+        const QString inSmall = add(name(what, small), [small, kind](benchmark::State &state) {
+            editInTheMiddle(state, small, kind);
+        }, 20);
+        addRatio(QStringLiteral("%1, 50 MB / 10 KB").arg(what), inLarge, inSmall, 3);
+    }
+    const QString findChanged = add(name(QStringLiteral("FindAfterKeystroke"), large), [large](benchmark::State &state) {
+        findInTheMiddle(state, scaledSize(large), true);
+    }, 20);
+    const QString findUnchanged = add(name(QStringLiteral("FindUnchanged"), large), [large](benchmark::State &state) {
+        findInTheMiddle(state, scaledSize(large), false);
+    }, 20);
+    addRatio(QStringLiteral("Find after a keystroke / Find unchanged, 50 MB"), findChanged, findUnchanged, 2);
+    const QString paste = add(name(QStringLiteral("Paste1MBInTheMiddle"), large), [large](benchmark::State &state) {
+        pasteInTheMiddle(state, scaledSize(large), scaledSize(1 * MB));
+    }, 3);
+    addTime(QStringLiteral("paste of 1 MB into 50 MB"), paste, 250);
+
+    const qint64 lineFile = 5 * MB;
+    const QString longLine = add(name(QStringLiteral("StartUpUntilLoaded/OneLine"), lineFile),
+                                 [lineFile](benchmark::State &state) { startUp(state, oneLineFile(scaledSize(lineFile)), true); }, 1);
+    const QString shortLines = add(name(QStringLiteral("StartUpUntilLoaded/ShortLines"), lineFile),
+                                   [lineFile](benchmark::State &state) { startUp(state, shortLinesFile(scaledSize(lineFile)), true); }, 1);
+    addRatio(QStringLiteral("open a 5 MB line / 5 MB of short lines"), longLine, shortLines, 2);
+    const QString longSwitch = add(QStringLiteral("Goals/LayoutSwitch/200LinesOf100KB"), [](benchmark::State &state) {
+        switchLayoutOfLongLines(state, 200, scaledSize(100 * KB));
+    }, 2);
+    addTime(QStringLiteral("layout switch, 200 lines of 100 KB"), longSwitch, 1000);
+    const QString longKeystroke = add(QStringLiteral("Goals/KeystrokeInALine/100KB"), [](benchmark::State &state) {
+        typeInALongLine(state, scaledSize(100 * KB));
+    }, 10);
+    addTime(QStringLiteral("keystroke in a line of 100 KB"), longKeystroke, 50);
+    return true;
+}();
+
+} // namespace

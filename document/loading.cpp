@@ -1,0 +1,40 @@
+#include "app/mainwindow.h"
+
+#include "app/loadprogress.h"
+#include "document/documentloader.h"
+#include "ui_mainwindow.h"
+
+void MainWindow::setUpLoading()
+{
+    loader = new DocumentLoader(ui->textEdit);
+    loadProgress = new LoadProgress(ui->textEdit);
+    connect(loader, &DocumentLoader::progressed, loadProgress, &LoadProgress::setPercent);
+    connect(loader, &DocumentLoader::ended, loadProgress, &LoadProgress::end);
+    connect(loader, &DocumentLoader::completed, this, [this] { loadCompleted(); });
+    // The text shown so far is not the file's: the document must not keep its name.
+    connect(loader, &DocumentLoader::failed, this, [this] { reportFailedLoad(currentFile); });
+    connect(ui->textEdit, &PlainTextEditor::aboutToEdit, this, [this] { completeLoading(); });
+}
+
+// Every command that needs the whole document (an edit, a save, a search, a
+// layout switch, selecting everything) first puts in what is still to come.
+void MainWindow::completeLoading()
+{
+    if (!loader->isLoading())
+        return;
+    loadProgress->showNow();
+    loader->complete();
+}
+
+// Ends the load as a load in one step ends, and then records the layout mode
+// that start-up applied meanwhile.
+void MainWindow::loadCompleted()
+{
+    ui->textEdit->document()->clearUndoRedoStacks(QTextDocument::UndoAndRedoStacks);
+    updateTitle(false);
+    takeLoadedFileDetails();
+    if (layoutEditPending) {
+        layoutEditPending = false;
+        recordLayoutChange();
+    }
+}

@@ -1,0 +1,80 @@
+#include "editing/plaintexteditor.h"
+
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextCursor>
+
+namespace {
+
+// Keys that only move the cursor, select or copy leave the text as it is.
+bool leavesTextAlone(const QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_AltGr:
+        return true;
+    default:
+        return event->matches(QKeySequence::Copy);
+    }
+}
+
+} // namespace
+
+PlainTextEditor::PlainTextEditor(QWidget *parent)
+    : QTextEdit(parent)
+{
+}
+
+// The toolkit first builds a document fragment of the text, which for a
+// megabyte costs more than putting it into the document. Inserting it with
+// the cursor's format, in one edit, is what that fragment amounts to for plain
+// text.
+void PlainTextEditor::insertFromMimeData(const QMimeData *source)
+{
+    emit aboutToEdit();
+    if (acceptRichText() || isReadOnly() || !source || !source->hasText()) {
+        QTextEdit::insertFromMimeData(source);
+        return;
+    }
+    const QString text = source->text();
+    if (!text.isEmpty()) {
+        QTextCursor cursor = textCursor();
+        cursor.beginEditBlock();
+        cursor.removeSelectedText();
+        cursor.insertText(text);
+        cursor.endEditBlock();
+        setTextCursor(cursor);
+    }
+    ensureCursorVisible();
+}
+
+void PlainTextEditor::keyPressEvent(QKeyEvent *event)
+{
+    if (!leavesTextAlone(event))
+        emit aboutToEdit();
+    QTextEdit::keyPressEvent(event);
+}
+
+void PlainTextEditor::inputMethodEvent(QInputMethodEvent *event)
+{
+    emit aboutToEdit();
+    QTextEdit::inputMethodEvent(event);
+}
+
+// The menu's Cut, Paste and Delete reach the text past this class.
+void PlainTextEditor::contextMenuEvent(QContextMenuEvent *event)
+{
+    emit aboutToEdit();
+    QTextEdit::contextMenuEvent(event);
+}

@@ -1,0 +1,27 @@
+#ifndef KIVO_PLAINTEXTEDITOR_H
+#define KIVO_PLAINTEXTEDITOR_H
+
+#include <QTextEdit>
+
+// The main window's editor: a text edit that takes plain text from the
+// clipboard and from drops straight into the document, and tells before the
+// user's typing, pasting or dropping changes the text.
+class PlainTextEditor : public QTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit PlainTextEditor(QWidget *parent = nullptr);
+
+signals:
+    // The user is about to change the text through the editor itself.
+    void aboutToEdit();
+
+protected:
+    void insertFromMimeData(const QMimeData *source) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+};
+
+#endif

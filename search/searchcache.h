@@ -1,0 +1,42 @@
+#ifndef KIVO_SEARCHCACHE_H
+#define KIVO_SEARCHCACHE_H
+
+#include <QString>
+
+QT_BEGIN_NAMESPACE
+class QTextDocument;
+QT_END_NAMESPACE
+
+// The search key of the document's plain text (paragraph breaks, line
+// separators and the document's frame marks as line feeds, no-break spaces as
+// spaces), read from its raw text.
+QString searchKeyOfDocument(const QTextDocument &document, bool matchCase, bool matchVariants);
+
+// The same for the plain text from `from` up to `to`.
+QString searchKeyOfDocumentRange(const QTextDocument &document, int from, int to, bool matchCase,
+                                 bool matchVariants);
+
+// Follows the changes of a document after its key was built, as the one
+// stretch between an unchanged start and an unchanged end, so that bringing the
+// key up to date costs the key of that stretch, however many edits made it.
+class KeyChanges
+{
+public:
+    // Nothing has changed since the key was built.
+    void reset() { changed = false; }
+    bool any() const { return changed; }
+    // A change as the document's contentsChange reports it; `characters` is the
+    // document's character count after the change.
+    void record(int from, int removed, int added, int characters);
+    // Makes `key`, the key of the document as it was at the last reset, the key
+    // of the document as it is now. False when the recorded changes do not
+    // account for the document's length, and the key must be built anew.
+    bool apply(QString &key, const QTextDocument &document, bool matchCase, bool matchVariants);
+
+private:
+    bool changed = false;
+    int unchangedStart = 0;
+    int unchangedEnd = 0; // characters, the document's final paragraph end included
+};
+
+#endif

@@ -1,0 +1,326 @@
+#include "app/loadprogress.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "document/documentloader.h"
+#include "document/textfile.h"
+#include "testsupport.h"
+
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextEdit>
+
+namespace {
+
+QByteArray sampleLines()
+{
+    QFile file(QStringLiteral(KIVO_CORPUS));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray lines = file.read(6000);
+    lines.truncate(lines.lastIndexOf('\n') + 1);
+    return lines;
+}
+
+// The distinct character formats of the document's text.
+QVector<QTextCharFormat> formatsOf(const QTextDocument &document)
+{
+    QVector<QTextCharFormat> formats;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (!formats.contains(it.fragment().charFormat()))
+                formats.append(it.fragment().charFormat());
+        }
+    }
+    return formats;
+}
+
+// What a load leaves behind that the user or a later command can tell apart.
+struct LoadedState
+{
+    QString rawText;
+    int blockCount;
+    bool undo;
+    bool redo;
+    QString title;
+    bool modified;
+    QString currentFile;
+    int anchor;
+    int position;
+    QVector<QTextCharFormat> formats;
+
+    static LoadedState of(MainWindow &window)
+    {
+        Ui_MainWindow *ui = MainWindowProbe::ui(window);
+        const QTextDocument &document = *ui->textEdit->document();
+        const QTextCursor cursor = ui->textEdit->textCursor();
+        return {document.toRawText(), document.blockCount(), ui->actionUndo->isEnabled(),
+                ui->actionRedo->isEnabled(), window.windowTitle(), MainWindowProbe::modified(window),
+                MainWindowProbe::currentFile(window), cursor.anchor(), cursor.position(), formatsOf(document)};
+    }
+
+    void compare(const LoadedState &expected) const
+    {
+        QCOMPARE(rawText, expected.rawText);
+        QCOMPARE(blockCount, expected.blockCount);
+        QCOMPARE(undo, expected.undo);
+        QCOMPARE(redo, expected.redo);
+        QCOMPARE(title, expected.title);
+        QCOMPARE(modified, expected.modified);
+        QCOMPARE(currentFile, expected.currentFile);
+        QCOMPARE(anchor, expected.anchor);
+        QCOMPARE(position, expected.position);
+        QVERIFY(formats == expected.formats);
+    }
+};
+
+DocumentLoader *loaderOf(MainWindow &window)
+{
+    return window.findChild<DocumentLoader *>();
+}
+
+// Small pieces, so that a few kilobytes take many steps of the event loop.
+void loadInPieces(MainWindow &window)
+{
+    loaderOf(window)->setPieceSizes(1024, 512, 256);
+}
+
+} // namespace
+
+class LoadingTest : public QObject, private WindowFixture
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void loadInPiecesEqualsLoadInOneStep_data();
+    void loadInPiecesEqualsLoadInOneStep();
+    void startUpAppliesLayoutModeAfterTheLoad();
+    void commandsCompleteTheLoadFirst_data();
+    void commandsCompleteTheLoadFirst();
+    void closingStopsTheLoadWithoutAQuestion();
+    void newAndOpenStopTheLoad();
+    void pasteInsertsPlainTextAsTheToolkitDoes_data();
+    void pasteInsertsPlainTextAsTheToolkitDoes();
+
+private:
+    QString writeFile(const QString &name, const QByteArray &bytes);
+};
+
+void LoadingTest::init()
+{
+    QSettings(settingsOrganisation(), settingsApplication()).clear();
+    createWindow();
+    loadInPieces(*window);
+}
+
+void LoadingTest::cleanup()
+{
+    destroyWindow();
+}
+
+QString LoadingTest::writeFile(const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir->filePath(name);
+    writeBytes(path, bytes);
+    return path;
+}
+
+void LoadingTest::loadInPiecesEqualsLoadInOneStep_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("inPieces");
+
+    const QByteArray lines = sampleLines();
+    QByteArray crlf = lines;
+    crlf.replace("\n", "\r\n");
+    QByteArray cr = lines;
+    cr.replace("\n", "\r");
+    QByteArray oneLine = lines;
+    oneLine.replace("\n", " ");
+    QByteArray utf16("\xFF\xFE");
+    for (QChar c : QString::fromUtf8(lines))
+        utf16 += QByteArray(reinterpret_cast<const char *>(&c), 2);
+
+    QTest::newRow("line feeds") << lines << true;
+    QTest::newRow("CR LF") << crlf << true;
+    QTest::newRow("lone CR") << cr << true;
+    QTest::newRow("no final line end") << lines + "\xD9\x85\xD9\x86" << true;
+    QTest::newRow("one long line") << oneLine << true;
+    QTest::newRow("UTF-8 byte-order mark") << "\xEF\xBB\xBF" + lines << true;
+    QTest::newRow("UTF-16 byte-order mark") << utf16 << true;
+    QTest::newRow("malformed bytes") << QByteArray(500, 'a') + "\xC3\n\xE2\x82" + lines + "\xF0\x9F" << true;
+    QTest::newRow("characters beyond the BMP") << QByteArray("\xF0\x9F\x98\x80 x\n").repeated(400) << true;
+    QTest::newRow("small file") << QByteArray("small\r\nfile") << false;
+    QTest::newRow("empty file") << QByteArray() << false;
+}
+
+void LoadingTest::loadInPiecesEqualsLoadInOneStep()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, inPieces);
+    const QString path = writeFile(QStringLiteral("document.txt"), bytes);
+
+    MainWindow oneStep;
+    oneStep.loadFile(path);
+    QVERIFY(!loaderOf(oneStep)->isLoading());
+    const LoadedState expected = LoadedState::of(oneStep);
+
+    window->loadFile(path);
+    QCOMPARE(loaderOf(*window)->isLoading(), inPieces);
+    QVERIFY(!ui->actionUndo->isEnabled());
+    QTRY_VERIFY(!loaderOf(*window)->isLoading());
+    LoadedState::of(*window).compare(expected);
+
+    // The editor of the toolkit gives the same text the same formats.
+    QTextEdit plain;
+    plain.setPlainText(decodeText(bytes));
+    QCOMPARE(plain.toPlainText(), ui->textEdit->toPlainText());
+    QVERIFY(formatsOf(*plain.document()) == expected.formats);
+    QCOMPARE(plain.textCursor().charFormat(), ui->textEdit->textCursor().charFormat());
+}
+
+void LoadingTest::startUpAppliesLayoutModeAfterTheLoad()
+{
+    const QString path = writeFile(QStringLiteral("document.txt"), sampleLines());
+    QSettings(settingsOrganisation(), settingsApplication()).setValue(settingsKey::layoutMode, int(LayoutMode::NoWrapRightToLeft));
+
+    MainWindow oneStep;
+    prepareMainWindow(oneStep, {QStringLiteral("kivo"), path});
+    const LoadedState expected = LoadedState::of(oneStep);
+    QVERIFY(expected.modified);
+
+    prepareMainWindow(*window, {QStringLiteral("kivo"), path});
+    QVERIFY(loaderOf(*window)->isLoading());
+    QCOMPARE(checkedLayoutActions(ui), QStringList{QStringLiteral("actionRight_To_Left")});
+    QVERIFY(!MainWindowProbe::modified(*window));
+    QTRY_VERIFY(!loaderOf(*window)->isLoading());
+    LoadedState::of(*window).compare(expected);
+}
+
+void LoadingTest::commandsCompleteTheLoadFirst_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Save") << "save";
+    QTest::newRow("Find") << "find";
+    QTest::newRow("Select All") << "selectAll";
+    QTest::newRow("typing") << "type";
+    QTest::newRow("layout switch") << "layout";
+}
+
+void LoadingTest::commandsCompleteTheLoadFirst()
+{
+    QFETCH(QString, command);
+    const QByteArray bytes = sampleLines() + "last words\n";
+    const QString path = writeFile(QStringLiteral("document.txt"), bytes);
+    const QString text = decodeText(bytes);
+    LoadProgress *progress = window->findChild<LoadProgress *>();
+    bool progressShown = false;
+    connect(loaderOf(*window), &DocumentLoader::progressed, this, [&] { progressShown = !progress->isHidden(); });
+
+    window->loadFile(path);
+    QVERIFY(loaderOf(*window)->isLoading());
+    if (command == QLatin1String("save")) {
+        ui->actionSave->trigger();
+        QCOMPARE(readBytes(path), bytes);
+    } else if (command == QLatin1String("find")) {
+        ui->plainFind->setPlainText(QStringLiteral("LAST WORDS"));
+        ui->pushNext->click();
+        QCOMPARE(ui->textEdit->textCursor().selectedText(), QStringLiteral("last words"));
+    } else if (command == QLatin1String("selectAll")) {
+        ui->actionSelect_All->trigger();
+        QCOMPARE(ui->textEdit->textCursor().selectionEnd(), text.size());
+    } else if (command == QLatin1String("type")) {
+        QTest::keyClick(ui->textEdit, Qt::Key_X);
+        QCOMPARE(ui->textEdit->toPlainText(), QStringLiteral("x") + text);
+        ui->actionUndo->trigger();
+        QCOMPARE(ui->textEdit->toPlainText(), text);
+        QVERIFY(!ui->actionUndo->isEnabled());
+    } else {
+        ui->actionLeft_To_Right->trigger();
+        QVERIFY(MainWindowProbe::modified(*window));
+        ui->actionUndo->trigger();
+        QCOMPARE(ui->textEdit->toPlainText(), text);
+    }
+    QVERIFY(!loaderOf(*window)->isLoading());
+    QVERIFY(progressShown);
+    QVERIFY(progress->isHidden());
+}
+
+void LoadingTest::closingStopsTheLoadWithoutAQuestion()
+{
+    window->show();
+    window->loadFile(writeFile(QStringLiteral("document.txt"), sampleLines()));
+    QVERIFY(loaderOf(*window)->isLoading());
+    ModalAnswerer modals;
+    modals.answer(QMessageBox::Cancel);
+    QVERIFY(window->close());
+    QCOMPARE(modals.titles(), QStringList());
+    QVERIFY(!loaderOf(*window)->isLoading());
+    QTest::qWait(20); // lets the reader's last report arrive, which must change nothing
+    QVERIFY(ui->textEdit->toPlainText().size() < decodeText(sampleLines()).size());
+}
+
+void LoadingTest::newAndOpenStopTheLoad()
+{
+    const QString first = writeFile(QStringLiteral("first.txt"), sampleLines());
+    const QString second = writeFile(QStringLiteral("second.txt"), "second\n" + sampleLines());
+
+    window->loadFile(first);
+    ui->actionNew->trigger();
+    QVERIFY(!loaderOf(*window)->isLoading());
+    QVERIFY(ui->textEdit->document()->isEmpty());
+    QVERIFY(MainWindowProbe::currentFile(*window).isEmpty());
+
+    window->loadFile(first);
+    window->loadFile(dir->filePath(QStringLiteral("missing.txt")));
+    QVERIFY(loaderOf(*window)->isLoading()); // a file that cannot be read changes nothing
+    window->loadFile(second);
+    QTRY_VERIFY(!loaderOf(*window)->isLoading());
+    QCOMPARE(ui->textEdit->toPlainText(), decodeText("second\n" + sampleLines()));
+    QCOMPARE(MainWindowProbe::currentFile(*window), second);
+}
+
+void LoadingTest::pasteInsertsPlainTextAsTheToolkitDoes_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+
+    QTest::newRow("a word at the cursor") << "word" << 3 << 3;
+    QTest::newRow("lines over a selection") << "one\r\ntwo\rthree\n\u2029four" << 2 << 9;
+    QTest::newRow("nothing over a selection") << "" << 2 << 9;
+}
+
+void LoadingTest::pasteInsertsPlainTextAsTheToolkitDoes()
+{
+    QFETCH(QString, pasted);
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+
+    QTextEdit plain;
+    plain.setAcceptRichText(false);
+    for (QTextEdit *edit : {static_cast<QTextEdit *>(ui->textEdit), &plain}) {
+        edit->setPlainText(QStringLiteral("first line\nsecond line"));
+        QTest::keyClicks(edit, QStringLiteral("ab"));
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        edit->setTextCursor(cursor);
+        QApplication::clipboard()->setText(pasted);
+        edit->paste();
+    }
+    QCOMPARE(ui->textEdit->document()->toRawText(), plain.document()->toRawText());
+    QCOMPARE(ui->textEdit->textCursor().position(), plain.textCursor().position());
+    QCOMPARE(ui->textEdit->textCursor().anchor(), plain.textCursor().anchor());
+    ui->textEdit->undo();
+    plain.undo();
+    QCOMPARE(ui->textEdit->toPlainText(), plain.toPlainText());
+}
+
+KIVO_TEST_MAIN(LoadingTest)
+#include "tst_loading.moc"
