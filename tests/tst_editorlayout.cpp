@@ -28,9 +28,7 @@ struct Editor
     Editor()
     {
         edit.resize(400, 300);
-        layout = new EditorLayout(edit.document());
-        layout->setPaintDevice(edit.viewport());
-        edit.document()->setDocumentLayout(layout);
+        layout = EditorLayout::install(&edit);
     }
     void show()
     {
