@@ -91,7 +91,7 @@ EditorLayout::Entry::~Entry()
 {
     if (--layout->entryDepth > 0 || !layout->sizeDirty)
         return;
-    if (layout->painting)
+    if (layout->painting || layout->preparingPaint)
         layout->sizeMayHaveChanged();
     else
         layout->reportSize();
@@ -157,6 +157,8 @@ void EditorLayout::rebuildAll() const
     }
     indexStale = false;
     ++generation;
+    if (!reanchor)
+        anchorBlock = -1;
     resetEstimates();
     QVector<qreal> heights(lengths.size());
     for (int i = 0; i < lengths.size(); ++i)
@@ -251,11 +253,12 @@ void EditorLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     clearStaleLines(from, charsAdded, sameText);
     if (wholeDocument || indexStale) {
         // Loading a file, a new page width, font or text option: every paragraph
-        // changes, and the index is rebuilt once, when it is next needed. The
-        // same text keeps the paragraph at the top of the view in place.
+        // changes, and the index is rebuilt once, when it is next needed. Where
+        // heights are estimated, the same text keeps the paragraph at the top of
+        // the view in place; laid out whole, the view keeps its scroll position.
         if (!sameText || lengthsStale)
             anchorBlock = -1;
-        reanchor = anchorBlock >= 0;
+        reanchor = anchorBlock >= 0 && doc->characterCount() > wholeLayoutLimit;
         lengthsStale = lengthsStale || !sameText;
         indexStale = true;
     } else {
@@ -301,6 +304,7 @@ qreal EditorLayout::layOut(const QTextBlock &block, qreal *widest) const
     layout->setPosition(QPointF(doc->documentMargin(), 0));
     const qreal width = lineWidth();
     qreal height = 0;
+    qreal bottom = 0;
     *widest = 0;
     layout->beginLayout();
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
@@ -318,12 +322,15 @@ qreal EditorLayout::layOut(const QTextBlock &block, qreal *widest) const
                 layout->setTextOption(option);
             }
         }
+        // Lines follow each other at their rounded height, a font's negative
+        // leading included, and the paragraph reaches down to its last line's foot.
         line.setPosition(QPointF(0, height));
-        height += line.height();
+        bottom = height + line.height();
+        height += std::ceil(line.ascent() + line.descent() + line.leading());
         *widest = qMax(*widest, line.x() + line.naturalTextWidth());
     }
     layout->endLayout();
-    return height;
+    return qMax(height, bottom);
 }
 
 // Inside an edit block the document tells of its changes only at the end, while
@@ -360,7 +367,7 @@ bool EditorLayout::layOutNumbered(const QTextBlock &block, int number) const
     if (delta != 0) {
         index.setHeight(number, height);
         sizeDirty = true;
-        if (number < anchorBlock && !reanchor && !painting)
+        if (number < anchorBlock && !reanchor && !painting && !preparingPaint)
             shiftView(delta);
     }
     return true;
@@ -646,28 +653,37 @@ int EditorLayout::viewHeight() const
 bool EditorLayout::eventFilter(QObject *watched, QEvent *event)
 {
     if (editor && watched == editor->viewport() && event->type() == QEvent::Paint) {
-        painting = true;
+        preparingPaint = true;
         prepareView();
-        painting = false;
+        preparingPaint = false;
     }
     return QAbstractTextDocumentLayout::eventFilter(watched, event);
 }
 
 // Moves the view by the change of height of a paragraph above it, so that what
-// the view shows stays where it is. The pixels already shown are right.
+// the view shows stays where it is. The pixels already shown are right: the
+// editor scrolls them with the new position, and they are scrolled back.
 void EditorLayout::shiftView(qreal delta) const
 {
     QScrollBar *bar = editor ? editor->verticalScrollBar() : nullptr;
     if (!bar)
         return;
     anchorTop += delta;
-    const int target = bar->value() + qRound(delta);
-    {
+    scrollWithoutMoving(bar->value() + qRound(delta));
+}
+
+void EditorLayout::scrollWithoutMoving(int target) const
+{
+    QScrollBar *bar = editor->verticalScrollBar();
+    const int before = bar->value();
+    if (target > bar->maximum()) {
         const QSignalBlocker blocker(bar);
-        if (target > bar->maximum())
-            bar->setMaximum(target);
-        bar->setValue(target);
+        bar->setMaximum(target);
     }
+    shifting = true;
+    bar->setValue(target);
+    shifting = false;
+    editor->viewport()->scroll(0, bar->value() - before);
     if (bar->value() != target)
         editor->viewport()->update();
     anchorValue = bar->value();
@@ -679,7 +695,7 @@ void EditorLayout::shiftView(qreal delta) const
 void EditorLayout::prepareView()
 {
     QTextDocument *doc = document();
-    if (!editor || doc->pageSize().isNull())
+    if (!editor || doc->pageSize().isNull() || shifting)
         return;
     Entry entry(this);
     ensureIndex();
@@ -689,15 +705,18 @@ void EditorLayout::prepareView()
     const qreal margin = doc->documentMargin();
     const int height = viewHeight();
 
+    // The view is not scrolled while it is being painted; that waits for after.
+    if (reanchor && preparingPaint) {
+        QTimer::singleShot(0, this, &EditorLayout::prepareView);
+        return;
+    }
     if (reanchor) {
         reanchor = false;
         if (anchorBlock >= 0 && anchorBlock < index.size()) {
             const qreal shownAt = anchorTop - anchorValue;
             layOutNumbered(doc->findBlockByNumber(anchorBlock), anchorBlock);
             anchorTop = blockTop(anchorBlock);
-            const QSignalBlocker blocker(bar);
-            bar->setMaximum(qMax(bar->maximum(), qRound(anchorTop - shownAt)));
-            bar->setValue(qRound(anchorTop - shownAt));
+            scrollWithoutMoving(qRound(anchorTop - shownAt));
             editor->viewport()->update();
         } else {
             anchorBlock = -1;

@@ -114,6 +114,7 @@ private:
     int viewHeight() const;
     void prepareView();
     void shiftView(qreal delta) const;
+    void scrollWithoutMoving(int target) const;
 
     mutable HeightIndex index;
     mutable QVector<quint32> laidOutIn; // the generation each paragraph was laid out in
@@ -135,6 +136,7 @@ private:
     mutable int entryDepth = 0;
     bool reporting = false;
     bool painting = false;
+    bool preparingPaint = false; // sizes are told after the paint, not during it
     QSizeF reportedSize;
     int caretWidth = 1;
 
@@ -145,6 +147,7 @@ private:
     mutable qreal anchorTop = 0;
     mutable int anchorValue = 0;
     mutable bool reanchor = false;
+    mutable bool shifting = false;
 };
 
 #endif

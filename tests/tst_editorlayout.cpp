@@ -46,16 +46,17 @@ struct Editor
     }
 };
 
-// Every paragraph starts where the one above it ends, and is as high as its lines.
+// Every paragraph starts where the one above it ends, and reaches down to its last line.
 QString stackingFault(QTextDocument *document)
 {
     const QAbstractTextDocumentLayout *layout = document->documentLayout();
     qreal expectedTop = document->documentMargin();
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         const QRectF rect = layout->blockBoundingRect(block);
+        // As far down as its last line reaches.
         qreal linesHeight = 0;
         for (int i = 0; i < block.layout()->lineCount(); ++i)
-            linesHeight += block.layout()->lineAt(i).height();
+            linesHeight = qMax(linesHeight, block.layout()->lineAt(i).rect().bottom());
         if (!qFuzzyCompare(rect.top() + 1, expectedTop + 1) || !qFuzzyCompare(rect.height(), linesHeight)
             || block.layout()->lineCount() == 0)
             return QStringLiteral("paragraph %1: top %2, expected %3; height %4, lines %5")
