@@ -107,7 +107,8 @@ EditorLayout *EditorLayout::install(QTextEdit *editor)
     QTextDocument *document = editor->document();
     auto *layout = new EditorLayout(document);
     layout->setPaintDevice(editor->viewport());
-    layout->editor = editor;
+    layout->view = editor->viewport();
+    layout->scrollBar = editor->verticalScrollBar();
     editor->viewport()->installEventFilter(layout);
     connect(editor->verticalScrollBar(), &QScrollBar::valueChanged, layout, &EditorLayout::prepareView);
     document->setDocumentLayout(layout);
@@ -647,12 +648,12 @@ void EditorLayout::reportSize()
 
 int EditorLayout::viewHeight() const
 {
-    return editor ? editor->viewport()->height() : 0;
+    return view ? view->height() : 0;
 }
 
 bool EditorLayout::eventFilter(QObject *watched, QEvent *event)
 {
-    if (editor && watched == editor->viewport() && event->type() == QEvent::Paint) {
+    if (view && watched == view && event->type() == QEvent::Paint) {
         preparingPaint = true;
         prepareView();
         preparingPaint = false;
@@ -665,16 +666,15 @@ bool EditorLayout::eventFilter(QObject *watched, QEvent *event)
 // editor scrolls them with the new position, and they are scrolled back.
 void EditorLayout::shiftView(qreal delta) const
 {
-    QScrollBar *bar = editor ? editor->verticalScrollBar() : nullptr;
-    if (!bar)
+    if (!view || !scrollBar)
         return;
     anchorTop += delta;
-    scrollWithoutMoving(bar->value() + qRound(delta));
+    scrollWithoutMoving(scrollBar->value() + qRound(delta));
 }
 
 void EditorLayout::scrollWithoutMoving(int target) const
 {
-    QScrollBar *bar = editor->verticalScrollBar();
+    QScrollBar *bar = scrollBar;
     const int before = bar->value();
     if (target > bar->maximum()) {
         const QSignalBlocker blocker(bar);
@@ -683,9 +683,9 @@ void EditorLayout::scrollWithoutMoving(int target) const
     shifting = true;
     bar->setValue(target);
     shifting = false;
-    editor->viewport()->scroll(0, bar->value() - before);
+    view->scroll(0, bar->value() - before);
     if (bar->value() != target)
-        editor->viewport()->update();
+        view->update();
     anchorValue = bar->value();
 }
 
@@ -695,13 +695,13 @@ void EditorLayout::scrollWithoutMoving(int target) const
 void EditorLayout::prepareView()
 {
     QTextDocument *doc = document();
-    if (!editor || doc->pageSize().isNull() || shifting)
+    if (!view || !scrollBar || doc->pageSize().isNull() || shifting)
         return;
     Entry entry(this);
     ensureIndex();
     if (index.size() != doc->blockCount())
         return;
-    QScrollBar *bar = editor->verticalScrollBar();
+    QScrollBar *bar = scrollBar;
     const qreal margin = doc->documentMargin();
     const int height = viewHeight();
 
@@ -717,7 +717,7 @@ void EditorLayout::prepareView()
             layOutNumbered(doc->findBlockByNumber(anchorBlock), anchorBlock);
             anchorTop = blockTop(anchorBlock);
             scrollWithoutMoving(qRound(anchorTop - shownAt));
-            editor->viewport()->update();
+            view->update();
         } else {
             anchorBlock = -1;
         }

@@ -8,6 +8,7 @@
 
 #include <QTextLayout>
 
+class QScrollBar;
 class QTextEdit;
 
 // Lays out a plain-text document one paragraph at a time, only where it is looked
@@ -140,9 +141,11 @@ private:
     QSizeF reportedSize;
     int caretWidth = 1;
 
-    // The editor whose view this layout keeps steady, and the paragraph at the
-    // top of that view the last time it was prepared, with its top then.
-    QPointer<QTextEdit> editor;
+    // The view of the editor this layout keeps steady and its vertical scroll
+    // bar, and the paragraph at the top of the view the last time it was
+    // prepared, with its top then.
+    QPointer<QWidget> view;
+    QPointer<QScrollBar> scrollBar;
     mutable int anchorBlock = -1;
     mutable qreal anchorTop = 0;
     mutable int anchorValue = 0;
