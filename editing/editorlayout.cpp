@@ -252,6 +252,8 @@ void EditorLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     // removed, and leaves the paragraphs' lengths as they were.
     const bool sameText = wholeDocument && charsRemoved == 0 && charsAdded == doc->characterCount();
     clearStaleLines(from, charsAdded, sameText);
+    if (from == 0 && charsRemoved == 0 && charsAdded == doc->characterCount())
+        hasAlignment = false;
     if (wholeDocument || indexStale) {
         // Loading a file, a new page width, font or text option: every paragraph
         // changes, and the index is rebuilt once, when it is next needed. Where
@@ -297,7 +299,16 @@ qreal EditorLayout::layOut(const QTextBlock &block, qreal *widest) const
     QTextOption option = doc->defaultTextOption();
     const Qt::LayoutDirection direction = block.textDirection();
     option.setTextDirection(direction);
-    option.setAlignment(QStyle::visualAlignment(direction, option.alignment()));
+    const QTextBlockFormat format = block.blockFormat();
+    const Qt::Alignment alignment = format.hasProperty(QTextFormat::BlockAlignment) ? format.alignment()
+                                                                                   : option.alignment();
+    option.setAlignment(QStyle::visualAlignment(direction, alignment));
+    if (!(option.alignment() & Qt::AlignLeft))
+        hasAlignment = true;
+    // Without a page width (a document shown nowhere) lines break only where the
+    // text breaks them.
+    if (format.nonBreakableLines() || doc->pageSize().width() < 0)
+        option.setWrapMode(QTextOption::ManualWrap);
     const bool wrapsAnywhereIfNeeded = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
 
     QTextLayout *layout = block.layout();

@@ -33,7 +33,7 @@ class EditorLayout : public QAbstractTextDocumentLayout
     Q_OBJECT
     Q_PROPERTY(int cursorWidth READ cursorWidth WRITE setCursorWidth)
     // Read by QTextEdit to decide whether an unwrapped document needs the page
-    // width; plain text, like the toolkit's layout says, has no alignment of its own.
+    // width: it does once a paragraph laid out is not aligned to the left.
     Q_PROPERTY(bool contentHasAlignment READ contentHasAlignment)
 
 public:
@@ -51,7 +51,7 @@ public:
 
     int cursorWidth() const { return caretWidth; }
     void setCursorWidth(int width) { caretWidth = width; }
-    bool contentHasAlignment() const { return false; }
+    bool contentHasAlignment() const { return hasAlignment; }
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
@@ -132,6 +132,7 @@ private:
     mutable bool estimateWraps = true;
     mutable qreal estimateLineWidth = 1;
     mutable bool calibrated = false;
+    mutable bool hasAlignment = false;
     mutable bool sizeDirty = false;
     mutable bool sizeReportQueued = false;
     mutable int entryDepth = 0;
