@@ -92,6 +92,10 @@ private slots:
     void wrapsAtThePageWidth();
     void cursorMovesBetweenLines();
     void drawsSelection();
+    void linesAreRightAtOnceAfterEdits();
+    void scrollsRightAfterLoading_data();
+    void scrollsRightAfterLoading();
+    void widestLineCanShrink();
     void drawsTextInTallDocuments_data();
     void drawsTextInTallDocuments();
 };
@@ -258,6 +262,76 @@ void EditorLayoutTest::drawsSelection()
     QCOMPARE(highlighted(), 0);
     editor.edit.selectAll();
     QVERIFY(highlighted() > 200);
+}
+
+// Cursor questions asked before the next paint see the edited text's lines.
+void EditorLayoutTest::linesAreRightAtOnceAfterEdits()
+{
+    Editor editor;
+    editor.setOption(QTextOption::WordWrap, Qt::LayoutDirectionAuto);
+    editor.edit.setPlainText(QStringLiteral("Hello"));
+    editor.show();
+    QTextCursor cursor(editor.edit.document());
+    cursor.movePosition(QTextCursor::End);
+    QCOMPARE(cursor.columnNumber(), 5);
+    cursor.insertText(QString(QChar(QChar::LineSeparator)));
+    QCOMPARE(cursor.columnNumber(), 0);
+
+    cursor.insertText(QStringLiteral("word ").repeated(60));
+    QVERIFY(cursor.block().layout()->lineCount() > 2);
+    QVERIFY(cursor.movePosition(QTextCursor::Up));
+    QCOMPARE(cursor.block(), editor.edit.document()->firstBlock());
+}
+
+void EditorLayoutTest::scrollsRightAfterLoading_data()
+{
+    QTest::addColumn<int>("paragraphs");
+    QTest::addColumn<int>("length");
+    QTest::newRow("short lines") << 50 << 20;
+    // Long enough for heights to be estimated until they are laid out.
+    QTest::newRow("long lines") << 4 << 40000;
+}
+
+// Loading a file and jumping straight to its end shows the end, caret and all.
+void EditorLayoutTest::scrollsRightAfterLoading()
+{
+    QFETCH(int, paragraphs);
+    QFETCH(int, length);
+    Editor editor;
+    editor.setOption(QTextOption::WordWrap, Qt::LayoutDirectionAuto);
+    editor.show();
+    QStringList lines;
+    for (int i = 0; i < paragraphs; ++i)
+        lines << (persianLine + QLatin1Char(' ')).repeated(length / persianLine.size());
+    editor.edit.setPlainText(lines.join(QLatin1Char('\n')));
+    editor.edit.moveCursor(QTextCursor::End);
+    const QRect caret = editor.edit.cursorRect();
+    QVERIFY2(editor.edit.viewport()->rect().contains(caret),
+             qPrintable(QStringLiteral("caret at y %1").arg(caret.y())));
+    // Short of the end by no more than the margin below the text, as with the
+    // toolkit's layout; and it stays there when the view is painted.
+    QScrollBar *bar = editor.edit.verticalScrollBar();
+    const int beforeEnd = bar->maximum() - bar->value();
+    QVERIFY2(bar->value() > 0 && beforeEnd <= editor.edit.document()->documentMargin(),
+             qPrintable(QStringLiteral("%1 of %2").arg(bar->value()).arg(bar->maximum())));
+    editor.edit.viewport()->grab();
+    QCoreApplication::processEvents();
+    QCOMPARE(editor.edit.cursorRect(), caret);
+    QCOMPARE(bar->maximum() - bar->value(), beforeEnd);
+}
+
+void EditorLayoutTest::widestLineCanShrink()
+{
+    Editor editor;
+    editor.setOption(QTextOption::NoWrap, Qt::LeftToRight, Qt::AlignLeft);
+    editor.edit.setPlainText(QStringLiteral("short\n") + QStringLiteral("long ").repeated(100) + QStringLiteral("\nshort"));
+    editor.show();
+    QScrollBar *bar = editor.edit.horizontalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    QTextCursor cursor(editor.edit.document()->findBlockByNumber(1));
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    QTRY_COMPARE(bar->maximum(), 0);
 }
 
 void EditorLayoutTest::drawsTextInTallDocuments_data()
