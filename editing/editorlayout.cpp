@@ -23,6 +23,9 @@ constexpr qreal unlimitedHeight = 1e12;
 // estimated.
 constexpr int wholeLayoutLimit = 100000;
 
+// The width of a paragraph whose height is only estimated.
+constexpr qreal unknownWidth = -1;
+
 int highestPowerOfTwoUpTo(int n)
 {
     int power = 1;
@@ -149,29 +152,53 @@ void EditorLayout::resetEstimates() const
 void EditorLayout::rebuildAll() const
 {
     QTextDocument *doc = document();
-    if (lengthsStale || lengths.size() != doc->blockCount()) {
+    const bool sameParagraphs = !lengthsStale && lengths.size() == doc->blockCount() && widths.size() == lengths.size();
+    if (!sameParagraphs) {
         lengths.clear();
         lengths.reserve(doc->blockCount());
         for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
             lengths.append(block.length());
         lengthsStale = false;
+        widths.fill(unknownWidth, lengths.size());
+        singleLine.fill(false, lengths.size());
     }
+    const LayoutKey key = currentKey();
+    const bool onlyWidthChanged = sameParagraphs && key == laidOutWith;
+    laidOutWith = key;
     indexStale = false;
     ++generation;
     if (!reanchor)
         anchorBlock = -1;
     resetEstimates();
+    // A new page width leaves the height of every unwrapped paragraph, and of a
+    // wrapped one that was one line and still fits, as it was.
+    const bool wraps = estimateWraps;
+    const qreal width = lineWidth();
+    const QVector<qreal> &old = index.all();
     QVector<qreal> heights(lengths.size());
-    for (int i = 0; i < lengths.size(); ++i)
-        heights[i] = estimatedHeight(lengths[i]);
+    for (int i = 0; i < lengths.size(); ++i) {
+        const bool stillValid = onlyWidthChanged && widths[i] != unknownWidth
+                                && (!wraps || (singleLine[i] && widths[i] <= width));
+        if (stillValid) {
+            heights[i] = old[i];
+        } else {
+            heights[i] = estimatedHeight(lengths[i]);
+            widths[i] = unknownWidth;
+        }
+    }
     index.assign(heights);
     laidOutIn.fill(0, heights.size());
-    widths.fill(0, heights.size());
-    widestLine = 0;
-    widestStale = false;
+    widestStale = true;
     sizeDirty = true;
     if (!doc->pageSize().isNull() && doc->characterCount() <= wholeLayoutLimit)
         layOutAll();
+}
+
+EditorLayout::LayoutKey EditorLayout::currentKey() const
+{
+    const QTextOption option = document()->defaultTextOption();
+    return LayoutKey{document()->defaultFont(), option.wrapMode(), option.alignment(), option.textDirection(),
+                     option.flags(), option.tabStopDistance()};
 }
 
 void EditorLayout::layOutAll() const
@@ -190,6 +217,7 @@ void EditorLayout::replaceRange(int first, int oldLast, int newLast) const
         if (widths[i] >= widestLine)
             widestStale = true;
     }
+    QVector<char> newSingle = singleLine.mid(0, first);
     const QVector<qreal> &old = index.all();
     QVector<qreal> heights = old.mid(0, first);
     QVector<quint32> stamps = laidOutIn.mid(0, first);
@@ -200,15 +228,18 @@ void EditorLayout::replaceRange(int first, int oldLast, int newLast) const
         newLengths.append(block.length());
         heights.append(estimatedHeight(block.length()));
         stamps.append(0);
-        newWidths.append(0);
+        newWidths.append(unknownWidth);
+        newSingle.append(false);
     }
     heights += old.mid(oldLast + 1);
     stamps += laidOutIn.mid(oldLast + 1);
     newWidths += widths.mid(oldLast + 1);
+    newSingle += singleLine.mid(oldLast + 1);
     newLengths += lengths.mid(oldLast + 1);
     index.assign(heights);
     laidOutIn = stamps;
     widths = newWidths;
+    singleLine = newSingle;
     lengths = newLengths;
 }
 
@@ -375,6 +406,7 @@ bool EditorLayout::layOutNumbered(const QTextBlock &block, int number) const
     const qreal height = layOut(block, &widest);
     laidOutIn[number] = generation;
     setWidth(number, widest);
+    singleLine[number] = block.layout()->lineCount() == 1;
     const qreal delta = height - index.height(number);
     if (delta != 0) {
         index.setHeight(number, height);
@@ -403,7 +435,7 @@ void EditorLayout::setWidth(int number, qreal width) const
 qreal EditorLayout::widest() const
 {
     if (widestStale) {
-        widestLine = widths.isEmpty() ? 0 : *std::max_element(widths.cbegin(), widths.cend());
+        widestLine = widths.isEmpty() ? 0 : qMax<qreal>(0, *std::max_element(widths.cbegin(), widths.cend()));
         widestStale = false;
     }
     return widestLine;

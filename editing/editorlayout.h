@@ -4,6 +4,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFont>
 #include <QPointer>
+#include <QTextOption>
 #include <QVector>
 
 #include <QTextLayout>
@@ -88,6 +89,23 @@ private:
         EditorLayout *layout;
     };
 
+    // What, beside the page width, decides how paragraphs are laid out.
+    struct LayoutKey
+    {
+        QFont font;
+        QTextOption::WrapMode wrap = QTextOption::WordWrap;
+        Qt::Alignment alignment;
+        Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
+        QTextOption::Flags flags;
+        qreal tabStop = 0;
+        bool operator==(const LayoutKey &other) const
+        {
+            return font == other.font && wrap == other.wrap && alignment == other.alignment
+                && direction == other.direction && flags == other.flags && tabStop == other.tabStop;
+        }
+    };
+    LayoutKey currentKey() const;
+
     void ensureIndex() const;
     void rebuildAll() const;
     void layOutAll() const;
@@ -120,6 +138,8 @@ private:
     mutable HeightIndex index;
     mutable QVector<quint32> laidOutIn; // the generation each paragraph was laid out in
     mutable QVector<qreal> widths;      // of each paragraph's widest line, once laid out
+    mutable QVector<char> singleLine;   // whether the paragraph was one line when laid out
+    mutable LayoutKey laidOutWith;
     mutable quint32 generation = 1;
     mutable bool indexStale = true;
     mutable QVector<int> lengths; // of every paragraph, to estimate heights without the document

@@ -59,6 +59,15 @@ QString misleadingStart()
     return paragraphs.join(QLatin1Char('\n'));
 }
 
+// Paragraphs of many screens each, more than is laid out whole.
+QString longLines()
+{
+    QStringList paragraphs;
+    for (int i = 0; i < 6; ++i)
+        paragraphs << repeated(i % 2 ? persianPhrase : QStringLiteral("long line %1").arg(i), 30000 / 40);
+    return paragraphs.join(QLatin1Char('\n'));
+}
+
 QString megabyte()
 {
     QFile file(QStringLiteral(KIVO_CORPUS));
@@ -244,6 +253,7 @@ void LayoutParityTest::sameView_data()
     } contents[] = {{"mixed", mixedParagraphs(), false},
                     {"over-long words", overlongWords(), false},
                     {"misleading start", misleadingStart(), true},
+                    {"long lines", longLines(), true},
                     {"1 MB", megabyte(), true}};
     const char *modeNames[] = {"wrapped", "left-to-right", "right-to-left"};
     for (const auto &content : contents) {
@@ -314,6 +324,17 @@ void LayoutParityTest::sameView()
             COMPARE_VIEWS("resize", true);
         }
     }
+
+    // Narrowed and widened again in the middle, the view shows what it showed,
+    // however many heights were still estimated.
+    own->verticalScrollBar()->setValue(own->verticalScrollBar()->maximum() / 2);
+    settle(stock);
+    const int shownAtTop = own->cursorForPosition(QPoint(0, 0)).position();
+    for (int width : {270, 360}) {
+        own->resize(width, 240);
+        settle(stock);
+    }
+    QCOMPARE(own->cursorForPosition(QPoint(0, 0)).position(), shownAtTop);
 
     // Clicks on a grid over the view, margins and the space below the text included.
     bothKey(Qt::Key_Home, Qt::ControlModifier);
