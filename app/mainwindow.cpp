@@ -27,10 +27,7 @@ MainWindow::MainWindow(QWidget *parent)
 
 void MainWindow::installEditorLayout()
 {
-    QTextDocument *document = ui->textEdit->document();
-    auto *layout = new EditorLayout(document);
-    layout->setPaintDevice(ui->textEdit->viewport());
-    document->setDocumentLayout(layout);
+    EditorLayout::install(ui->textEdit);
 }
 
 MainWindow::~MainWindow()

@@ -1,10 +1,13 @@
 #include "editing/editorlayout.h"
 
 #include <QFontMetricsF>
+#include <QEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextLayout>
 #include <QTimer>
 
@@ -13,7 +16,15 @@
 
 namespace {
 
-constexpr qreal unlimitedWidth = 1e9;
+constexpr qreal unlimitedHeight = 1e12;
+
+// Documents up to this many characters are laid out whole, as the toolkit's
+// layout does: it costs less than a screenful of a big file and leaves nothing
+// estimated.
+constexpr int wholeLayoutLimit = 100000;
+
+// The width of a paragraph whose height is only estimated.
+constexpr qreal unknownWidth = -1;
 
 int highestPowerOfTwoUpTo(int n)
 {
@@ -72,17 +83,45 @@ int EditorLayout::HeightIndex::blockAt(qreal y) const
     return qMin(position, n - 1);
 }
 
+
+EditorLayout::Entry::Entry(const EditorLayout *layout)
+    : layout(const_cast<EditorLayout *>(layout))
+{
+    ++this->layout->entryDepth;
+}
+
+EditorLayout::Entry::~Entry()
+{
+    if (--layout->entryDepth > 0 || !layout->sizeDirty)
+        return;
+    if (layout->painting || layout->preparingPaint)
+        layout->sizeMayHaveChanged();
+    else
+        layout->reportSize();
+}
+
 EditorLayout::EditorLayout(QTextDocument *document)
     : QAbstractTextDocumentLayout(document)
 {
 }
 
+EditorLayout *EditorLayout::install(QTextEdit *editor)
+{
+    QTextDocument *document = editor->document();
+    auto *layout = new EditorLayout(document);
+    layout->setPaintDevice(editor->viewport());
+    layout->view = editor->viewport();
+    layout->scrollBar = editor->verticalScrollBar();
+    editor->viewport()->installEventFilter(layout);
+    connect(editor->verticalScrollBar(), &QScrollBar::valueChanged, layout, &EditorLayout::prepareView);
+    document->setDocumentLayout(layout);
+    return layout;
+}
+
 qreal EditorLayout::lineWidth() const
 {
     const qreal pageWidth = document()->pageSize().width();
-    if (pageWidth <= 0)
-        return unlimitedWidth;
-    return qMax<qreal>(1, pageWidth - 2 * document()->documentMargin());
+    return qMax<qreal>(0, pageWidth - 2 * document()->documentMargin());
 }
 
 qreal EditorLayout::estimatedHeight(int length) const
@@ -94,16 +133,18 @@ qreal EditorLayout::estimatedHeight(int length) const
 
 // The font's metrics are the first estimate; a new font starts afresh, while a
 // new page width or text option keeps what the laid out paragraphs have shown.
+// Estimates are whole pixels, as real line heights are, so that paragraph tops
+// stay on whole pixels.
 void EditorLayout::resetEstimates() const
 {
     const QTextDocument *doc = document();
-    estimateWraps = doc->defaultTextOption().wrapMode() != QTextOption::NoWrap;
-    estimateLineWidth = lineWidth();
+    estimateLineWidth = qMax<qreal>(1, lineWidth());
+    estimateWraps = doc->defaultTextOption().wrapMode() != QTextOption::NoWrap && lineWidth() > 0;
     if (doc->defaultFont() == estimatedFont && calibrated)
         return;
     estimatedFont = doc->defaultFont();
     const QFontMetricsF metrics(estimatedFont, paintDevice());
-    lineHeightEstimate = metrics.lineSpacing();
+    lineHeightEstimate = std::ceil(metrics.lineSpacing());
     charWidthEstimate = metrics.averageCharWidth();
     calibrated = false;
 }
@@ -111,43 +152,94 @@ void EditorLayout::resetEstimates() const
 void EditorLayout::rebuildAll() const
 {
     QTextDocument *doc = document();
-    if (lengthsStale || lengths.size() != doc->blockCount()) {
+    const bool sameParagraphs = !lengthsStale && lengths.size() == doc->blockCount() && widths.size() == lengths.size();
+    if (!sameParagraphs) {
         lengths.clear();
         lengths.reserve(doc->blockCount());
         for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
             lengths.append(block.length());
         lengthsStale = false;
+        widths.fill(unknownWidth, lengths.size());
+        singleLine.fill(false, lengths.size());
     }
+    const LayoutKey key = currentKey();
+    const bool onlyWidthChanged = sameParagraphs && key == laidOutWith;
+    laidOutWith = key;
     indexStale = false;
     ++generation;
+    if (!reanchor)
+        anchorBlock = -1;
     resetEstimates();
+    // A new page width leaves the height of every unwrapped paragraph, and of a
+    // wrapped one that was one line and still fits, as it was.
+    const bool wraps = estimateWraps;
+    const qreal width = lineWidth();
+    const QVector<qreal> &old = index.all();
     QVector<qreal> heights(lengths.size());
-    for (int i = 0; i < lengths.size(); ++i)
-        heights[i] = estimatedHeight(lengths[i]);
+    for (int i = 0; i < lengths.size(); ++i) {
+        const bool stillValid = onlyWidthChanged && widths[i] != unknownWidth
+                                && (!wraps || (singleLine[i] && widths[i] <= width));
+        if (stillValid) {
+            heights[i] = old[i];
+        } else {
+            heights[i] = estimatedHeight(lengths[i]);
+            widths[i] = unknownWidth;
+        }
+    }
     index.assign(heights);
     laidOutIn.fill(0, heights.size());
-    widestLine = 0;
+    widestStale = true;
+    sizeDirty = true;
+    if (!doc->pageSize().isNull() && doc->characterCount() <= wholeLayoutLimit)
+        layOutAll();
+}
+
+EditorLayout::LayoutKey EditorLayout::currentKey() const
+{
+    const QTextOption option = document()->defaultTextOption();
+    return LayoutKey{document()->defaultFont(), option.wrapMode(), option.alignment(), option.textDirection(),
+                     option.flags(), option.tabStopDistance()};
+}
+
+void EditorLayout::layOutAll() const
+{
+    int number = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next(), ++number)
+        layOutNumbered(block, number);
+    calibrated = true;
 }
 
 // Paragraphs first..oldLast were replaced by first..newLast; the new ones count
 // with estimated heights until they are laid out.
 void EditorLayout::replaceRange(int first, int oldLast, int newLast) const
 {
+    for (int i = first; i <= oldLast; ++i) {
+        if (widths[i] >= widestLine)
+            widestStale = true;
+    }
+    QVector<char> newSingle = singleLine.mid(0, first);
     const QVector<qreal> &old = index.all();
     QVector<qreal> heights = old.mid(0, first);
     QVector<quint32> stamps = laidOutIn.mid(0, first);
+    QVector<qreal> newWidths = widths.mid(0, first);
     QVector<int> newLengths = lengths.mid(0, first);
     QTextBlock block = document()->findBlockByNumber(first);
     for (int i = first; i <= newLast; ++i, block = block.next()) {
         newLengths.append(block.length());
         heights.append(estimatedHeight(block.length()));
         stamps.append(0);
+        newWidths.append(unknownWidth);
+        newSingle.append(false);
     }
     heights += old.mid(oldLast + 1);
     stamps += laidOutIn.mid(oldLast + 1);
+    newWidths += widths.mid(oldLast + 1);
+    newSingle += singleLine.mid(oldLast + 1);
     newLengths += lengths.mid(oldLast + 1);
     index.assign(heights);
     laidOutIn = stamps;
+    widths = newWidths;
+    singleLine = newSingle;
     lengths = newLengths;
 }
 
@@ -160,16 +252,47 @@ void EditorLayout::markChanged(int first, int last) const
     }
 }
 
-void EditorLayout::documentChanged(int from, int charsRemoved, int charsAdded)
+// A changed paragraph loses its lines at once, as with the toolkit's layout, so
+// that cursors asking about lines before the next paint see the new text.
+void EditorLayout::clearStaleLines(int from, int charsAdded, bool sameText) const
 {
     QTextDocument *doc = document();
+    if (sameText) {
+        if (indexStale || laidOutIn.size() != doc->blockCount())
+            return;
+        for (int number = 0; number < laidOutIn.size(); ++number) {
+            if (laidOutIn[number] != 0)
+                doc->findBlockByNumber(number).clearLayout();
+        }
+        return;
+    }
+    QTextBlock block = doc->findBlock(from);
+    QTextBlock end = doc->findBlock(qMax(0, from + charsAdded - 1));
+    if (end.isValid())
+        end = end.next();
+    for (; block.isValid() && block != end; block = block.next())
+        block.clearLayout();
+}
+
+void EditorLayout::documentChanged(int from, int charsRemoved, int charsAdded)
+{
+    Entry entry(this);
+    QTextDocument *doc = document();
     const bool wholeDocument = from == 0 && charsAdded >= doc->characterCount() - 1;
+    // A new page width, font or text option comes as all text added and none
+    // removed, and leaves the paragraphs' lengths as they were.
+    const bool sameText = wholeDocument && charsRemoved == 0 && charsAdded == doc->characterCount();
+    clearStaleLines(from, charsAdded, sameText);
+    if (from == 0 && charsRemoved == 0 && charsAdded == doc->characterCount())
+        hasAlignment = false;
     if (wholeDocument || indexStale) {
         // Loading a file, a new page width, font or text option: every paragraph
-        // changes, and the index is rebuilt once, when it is next needed. A new
-        // page width, font or option comes as all text added and none removed,
-        // and leaves the paragraphs' lengths as they were.
-        const bool sameText = wholeDocument && charsRemoved == 0 && charsAdded == doc->characterCount();
+        // changes, and the index is rebuilt once, when it is next needed. Where
+        // heights are estimated, the same text keeps the paragraph at the top of
+        // the view in place; laid out whole, the view keeps its scroll position.
+        if (!sameText || lengthsStale)
+            anchorBlock = -1;
+        reanchor = anchorBlock >= 0 && doc->characterCount() > wholeLayoutLimit;
         lengthsStale = lengthsStale || !sameText;
         indexStale = true;
     } else {
@@ -178,6 +301,10 @@ void EditorLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         const QTextBlock end = doc->findBlock(from + charsAdded);
         const int newLast = end.isValid() ? end.blockNumber() : blockCount - 1;
         const int oldLast = newLast - (blockCount - index.size());
+        if (first <= anchorBlock) {
+            anchorBlock = -1;
+            reanchor = false;
+        }
         if (first < 0 || oldLast < first - 1 || oldLast >= index.size()) {
             indexStale = true;
             lengthsStale = true;
@@ -187,7 +314,7 @@ void EditorLayout::documentChanged(int from, int charsRemoved, int charsAdded)
             replaceRange(first, oldLast, newLast);
         }
     }
-    sizeMayHaveChanged();
+    sizeDirty = true;
     emit update();
 }
 
@@ -197,32 +324,56 @@ void EditorLayout::ensureIndex() const
         rebuildAll();
 }
 
-qreal EditorLayout::layOut(const QTextBlock &block) const
+qreal EditorLayout::layOut(const QTextBlock &block, qreal *widest) const
 {
     QTextDocument *doc = document();
     QTextOption option = doc->defaultTextOption();
     const Qt::LayoutDirection direction = block.textDirection();
     option.setTextDirection(direction);
-    option.setAlignment(QStyle::visualAlignment(direction, option.alignment()));
+    const QTextBlockFormat format = block.blockFormat();
+    const Qt::Alignment alignment = format.hasProperty(QTextFormat::BlockAlignment) ? format.alignment()
+                                                                                   : option.alignment();
+    option.setAlignment(QStyle::visualAlignment(direction, alignment));
+    if (!(option.alignment() & Qt::AlignLeft))
+        hasAlignment = true;
+    // Without a page width (a document shown nowhere) lines break only where the
+    // text breaks them.
+    if (format.nonBreakableLines() || doc->pageSize().width() < 0)
+        option.setWrapMode(QTextOption::ManualWrap);
+    const bool wrapsAnywhereIfNeeded = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
 
     QTextLayout *layout = block.layout();
     layout->setTextOption(option);
-    const qreal margin = doc->documentMargin();
+    layout->setPosition(QPointF(doc->documentMargin(), 0));
     const qreal width = lineWidth();
     qreal height = 0;
+    qreal bottom = 0;
+    *widest = 0;
     layout->beginLayout();
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
         line.setLeadingIncluded(true);
         line.setLineWidth(width);
-        line.setPosition(QPointF(margin, height));
-        height += line.height();
-        if (line.naturalTextWidth() > widestLine) {
-            widestLine = line.naturalTextWidth();
-            sizeMayHaveChanged();
+        // A word wider than the line widens it, where the toolkit's layout puts it.
+        if (line.naturalTextWidth() > width) {
+            if (wrapsAnywhereIfNeeded) {
+                option.setWrapMode(QTextOption::WrapAnywhere);
+                layout->setTextOption(option);
+            }
+            line.setLineWidth(qMax(line.naturalTextWidth(), width));
+            if (wrapsAnywhereIfNeeded) {
+                option.setWrapMode(QTextOption::WordWrap);
+                layout->setTextOption(option);
+            }
         }
+        // Lines follow each other at their rounded height, a font's negative
+        // leading included, and the paragraph reaches down to its last line's foot.
+        line.setPosition(QPointF(0, height));
+        bottom = height + line.height();
+        height += std::ceil(line.ascent() + line.descent() + line.leading());
+        *widest = qMax(*widest, line.x() + line.naturalTextWidth());
     }
     layout->endLayout();
-    return height;
+    return qMax(height, bottom);
 }
 
 // Inside an edit block the document tells of its changes only at the end, while
@@ -238,19 +389,76 @@ bool EditorLayout::isIndexed(int blockNumber) const
 int EditorLayout::ensureLaidOut(const QTextBlock &block) const
 {
     const int number = block.blockNumber();
+    layOutNumbered(block, number);
+    return number;
+}
+
+// Returns whether the paragraph had to be laid out.
+bool EditorLayout::layOutNumbered(const QTextBlock &block, int number) const
+{
+    qreal widest = 0;
     if (!isIndexed(number)) {
-        layOut(block);
-        return number;
+        layOut(block, &widest);
+        return true;
     }
     if (laidOutIn[number] == generation)
-        return number;
-    const qreal height = layOut(block);
+        return false;
+    const qreal height = layOut(block, &widest);
     laidOutIn[number] = generation;
-    if (height != index.height(number)) {
+    setWidth(number, widest);
+    singleLine[number] = block.layout()->lineCount() == 1;
+    const qreal delta = height - index.height(number);
+    if (delta != 0) {
         index.setHeight(number, height);
-        sizeMayHaveChanged();
+        sizeDirty = true;
+        if (number < anchorBlock && !reanchor && !painting && !preparingPaint)
+            shiftView(delta);
     }
-    return number;
+    return true;
+}
+
+void EditorLayout::setWidth(int number, qreal width) const
+{
+    const qreal old = widths[number];
+    widths[number] = width;
+    if (widestStale)
+        return;
+    if (width > widestLine) {
+        widestLine = width;
+        sizeDirty = true;
+    } else if (old >= widestLine && width < old) {
+        widestStale = true;
+        sizeDirty = true;
+    }
+}
+
+qreal EditorLayout::widest() const
+{
+    if (widestStale) {
+        widestLine = widths.isEmpty() ? 0 : qMax<qreal>(0, *std::max_element(widths.cbegin(), widths.cend()));
+        widestStale = false;
+    }
+    return widestLine;
+}
+
+// A paragraph reached for the first time (a jump to a found word, to the end)
+// is laid out with a screenful around it, so that its place does not move when
+// the view around it is painted.
+void EditorLayout::ensureSurroundingsLaidOut(const QTextBlock &block, int number) const
+{
+    const qreal reach = viewHeight();
+    qreal covered = 0;
+    int above = number - 1;
+    for (QTextBlock b = block.previous(); b.isValid() && covered < reach; b = b.previous(), --above) {
+        layOutNumbered(b, above);
+        covered += index.height(above);
+    }
+    covered = 0;
+    int below = number + 1;
+    for (QTextBlock b = block.next(); b.isValid() && covered < reach; b = b.next(), ++below) {
+        layOutNumbered(b, below);
+        covered += index.height(below);
+    }
 }
 
 // Once a screenful is laid out, its line heights and character widths stand in
@@ -275,7 +483,7 @@ void EditorLayout::calibrateEstimates(const QTextBlock &first, const QTextBlock 
     if (lines == 0)
         return;
     calibrated = true;
-    lineHeightEstimate = height / lines;
+    lineHeightEstimate = qMax<qreal>(1, std::round(height / lines));
     if (characters > 0 && textWidth > 0)
         charWidthEstimate = textWidth / characters;
 
@@ -285,7 +493,7 @@ void EditorLayout::calibrateEstimates(const QTextBlock &first, const QTextBlock 
             heights[number] = estimatedHeight(lengths[number]);
     }
     index.assign(heights);
-    sizeMayHaveChanged();
+    sizeDirty = true;
 }
 
 qreal EditorLayout::blockTop(int blockNumber) const
@@ -302,11 +510,18 @@ QVector<QTextLayout::FormatRange> EditorLayout::selectionsIn(const QTextBlock &b
     for (const Selection &selection : context.selections) {
         const int from = selection.cursor.selectionStart() - start;
         const int to = selection.cursor.selectionEnd() - start;
+        QTextLayout::FormatRange range;
+        range.format = selection.format;
         if (from < length && to > 0 && to > from) {
-            QTextLayout::FormatRange range;
             range.start = from;
             range.length = to - from;
-            range.format = selection.format;
+            ranges.append(range);
+        } else if (!selection.cursor.hasSelection() && selection.format.hasProperty(QTextFormat::FullWidthSelection)
+                   && block.contains(selection.cursor.position())) {
+            // A full-width selection marks the line of its position.
+            const QTextLine line = block.layout()->lineForTextPosition(selection.cursor.position() - start);
+            range.start = line.textStart();
+            range.length = line.textLength() + (line.textStart() + line.textLength() == length - 1);
             ranges.append(range);
         }
     }
@@ -331,17 +546,23 @@ void EditorLayout::drawBlock(QPainter *painter, const QTextBlock &block, qreal t
 
 void EditorLayout::draw(QPainter *painter, const PaintContext &context)
 {
+    Entry entry(this);
+    painting = true;
     ensureIndex();
     QTextDocument *doc = document();
-    const QRectF clip = context.clip.isValid() ? context.clip : QRectF(0, 0, unlimitedWidth, unlimitedWidth);
     const qreal margin = doc->documentMargin();
+    // What is drawn stays inside the margins, as with the toolkit's layout.
+    const QSizeF size = documentSize();
+    QRectF clip(margin, 0, size.width() - 2 * margin, qMax(size.height(), unlimitedHeight));
+    if (context.clip.isValid())
+        clip &= context.clip;
 
     painter->setPen(context.palette.color(QPalette::Text));
     const int firstNumber = index.blockAt(clip.top() - margin);
     const QTextBlock first = doc->findBlockByNumber(firstNumber);
     QTextBlock block = first;
     for (int number = firstNumber; block.isValid() && isIndexed(number); ++number) {
-        ensureLaidOut(block);
+        layOutNumbered(block, number);
         const qreal top = blockTop(number);
         if (top > clip.bottom())
             break;
@@ -350,39 +571,48 @@ void EditorLayout::draw(QPainter *painter, const PaintContext &context)
     }
     if (!calibrated)
         calibrateEstimates(first, block);
+    painting = false;
 }
 
 int EditorLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const
 {
+    Entry entry(this);
     ensureIndex();
     QTextDocument *doc = document();
-    QTextBlock block = doc->findBlockByNumber(index.blockAt(point.y() - doc->documentMargin()));
-    if (!block.isValid() || !isIndexed(block.blockNumber()))
+    int number = index.blockAt(point.y() - doc->documentMargin());
+    QTextBlock block = doc->findBlockByNumber(number);
+    if (!block.isValid() || !isIndexed(number))
         return -1;
-    ensureLaidOut(block);
+    layOutNumbered(block, number);
     // Laying a paragraph out moves those below it; step until the point is inside.
-    const auto above = [this](const QTextBlock &b, qreal y) { return y < blockTop(b.blockNumber()); };
-    const auto below = [this](const QTextBlock &b, qreal y) {
-        return y >= blockTop(b.blockNumber()) + index.height(b.blockNumber());
-    };
-    while (above(block, point.y()) && block.previous().isValid()) {
+    while (point.y() < blockTop(number) && number > 0) {
         block = block.previous();
-        ensureLaidOut(block);
+        layOutNumbered(block, --number);
     }
-    while (below(block, point.y()) && block.next().isValid()) {
+    while (point.y() >= blockTop(number) + index.height(number) && number + 1 < index.size()) {
         block = block.next();
-        ensureLaidOut(block);
+        layOutNumbered(block, ++number);
     }
 
+    // Above the first line is the start, below the last the end.
+    const qreal top = blockTop(number);
+    if (point.y() < top || point.y() > top + index.height(number)) {
+        if (accuracy == Qt::ExactHit)
+            return -1;
+        return point.y() < top ? 0 : doc->characterCount() - 1;
+    }
     const QTextLayout *layout = block.layout();
-    const QPointF local = point - QPointF(0, blockTop(block.blockNumber()));
+    const QPointF local = point - QPointF(layout->position().x(), top);
     for (int i = 0; i < layout->lineCount(); ++i) {
         const QTextLine line = layout->lineAt(i);
-        if (local.y() >= line.y() + line.height() && i + 1 < layout->lineCount())
+        const QRectF rect = line.naturalTextRect();
+        if (rect.bottom() <= local.y() && i + 1 < layout->lineCount())
             continue;
-        if (accuracy == Qt::ExactHit
-            && (local.x() < line.x() || local.x() > line.x() + line.naturalTextWidth()))
-            return -1;
+        if (accuracy == Qt::ExactHit) {
+            if (local.x() < rect.left() || local.x() > rect.right())
+                return -1;
+            return block.position() + line.xToCursor(local.x(), QTextLine::CursorOnCharacter);
+        }
         return block.position() + line.xToCursor(local.x());
     }
     return block.position();
@@ -399,7 +629,7 @@ QSizeF EditorLayout::documentSize() const
     QTextDocument *doc = document();
     const qreal margin = doc->documentMargin();
     const qreal pageWidth = qMax<qreal>(0, doc->pageSize().width());
-    return QSizeF(qMax(pageWidth, widestLine + 2 * margin), index.total() + 2 * margin);
+    return QSizeF(qMax(pageWidth, widest() + 2 * margin), index.total() + 2 * margin);
 }
 
 QRectF EditorLayout::frameBoundingRect(QTextFrame *frame) const
@@ -415,29 +645,150 @@ QRectF EditorLayout::blockBoundingRect(const QTextBlock &block) const
     // laid out: a paragraph of a megabyte takes a second to lay out.
     if (!block.isValid() || block.document() != document() || document()->pageSize().isNull())
         return QRectF();
+    Entry entry(this);
     ensureIndex();
-    const int number = ensureLaidOut(block);
+    const int number = block.blockNumber();
+    if (layOutNumbered(block, number) && isIndexed(number) && !painting)
+        ensureSurroundingsLaidOut(block, number);
+    const QTextLayout *layout = block.layout();
+    const qreal width = layout->boundingRect().width();
     if (!isIndexed(number))
-        return QRectF(0, blockTop(qMin(number, index.size())), documentSize().width(),
-                      block.layout()->boundingRect().height());
-    return QRectF(0, blockTop(number), documentSize().width(), index.height(number));
+        return QRectF(layout->position().x(), blockTop(qMin(number, index.size())), width,
+                      layout->boundingRect().height());
+    return QRectF(layout->position().x(), blockTop(number), width, index.height(number));
 }
 
 void EditorLayout::sizeMayHaveChanged() const
 {
-    if (sizeReportPending)
+    sizeDirty = true;
+    if (sizeReportQueued)
         return;
-    sizeReportPending = true;
+    sizeReportQueued = true;
     auto *self = const_cast<EditorLayout *>(this);
-    QTimer::singleShot(0, self, [self]() { self->reportSize(); });
+    QTimer::singleShot(0, self, [self]() {
+        self->sizeReportQueued = false;
+        self->reportSize();
+    });
 }
 
+// The editor, told of a new size, sets its scroll range, which may move the view
+// and lay out more; that changes the size again, told after it.
 void EditorLayout::reportSize()
 {
-    sizeReportPending = false;
-    const QSizeF size = documentSize();
-    if (size == reportedSize)
+    if (reporting)
         return;
-    reportedSize = size;
-    emit documentSizeChanged(size);
+    reporting = true;
+    for (int round = 0; sizeDirty && round < 8; ++round) {
+        sizeDirty = false;
+        const QSizeF size = documentSize();
+        if (size != reportedSize) {
+            reportedSize = size;
+            emit documentSizeChanged(size);
+        }
+    }
+    reporting = false;
+}
+
+int EditorLayout::viewHeight() const
+{
+    return view ? view->height() : 0;
+}
+
+bool EditorLayout::eventFilter(QObject *watched, QEvent *event)
+{
+    if (view && watched == view && event->type() == QEvent::Paint) {
+        preparingPaint = true;
+        prepareView();
+        preparingPaint = false;
+    }
+    return QAbstractTextDocumentLayout::eventFilter(watched, event);
+}
+
+// Moves the view by the change of height of a paragraph above it, so that what
+// the view shows stays where it is. The pixels already shown are right: the
+// editor scrolls them with the new position, and they are scrolled back.
+void EditorLayout::shiftView(qreal delta) const
+{
+    if (!view || !scrollBar)
+        return;
+    anchorTop += delta;
+    scrollWithoutMoving(scrollBar->value() + qRound(delta));
+}
+
+void EditorLayout::scrollWithoutMoving(int target) const
+{
+    QScrollBar *bar = scrollBar;
+    const int before = bar->value();
+    if (target > bar->maximum()) {
+        const QSignalBlocker blocker(bar);
+        bar->setMaximum(target);
+    }
+    shifting = true;
+    bar->setValue(target);
+    shifting = false;
+    view->scroll(0, bar->value() - before);
+    if (bar->value() != target)
+        view->update();
+    anchorValue = bar->value();
+}
+
+// Lays out what the view is about to show before it is painted. Paragraphs coming
+// into view above the one shown at the top last time keep that one in place;
+// laying out the paragraphs from the top of the view down moves nothing shown.
+void EditorLayout::prepareView()
+{
+    QTextDocument *doc = document();
+    if (!view || !scrollBar || doc->pageSize().isNull() || shifting)
+        return;
+    Entry entry(this);
+    ensureIndex();
+    if (index.size() != doc->blockCount())
+        return;
+    QScrollBar *bar = scrollBar;
+    const qreal margin = doc->documentMargin();
+    const int height = viewHeight();
+
+    // The view is not scrolled while it is being painted; that waits for after.
+    if (reanchor && preparingPaint) {
+        QTimer::singleShot(0, this, &EditorLayout::prepareView);
+        return;
+    }
+    if (reanchor) {
+        reanchor = false;
+        if (anchorBlock >= 0 && anchorBlock < index.size()) {
+            const qreal shownAt = anchorTop - anchorValue;
+            layOutNumbered(doc->findBlockByNumber(anchorBlock), anchorBlock);
+            anchorTop = blockTop(anchorBlock);
+            scrollWithoutMoving(qRound(anchorTop - shownAt));
+            view->update();
+        } else {
+            anchorBlock = -1;
+        }
+    }
+
+    const qreal anchorShownAt = anchorTop - bar->value();
+    if (anchorBlock > 0 && anchorBlock < index.size() && anchorShownAt > 0 && anchorShownAt < height) {
+        int number = anchorBlock - 1;
+        for (QTextBlock block = doc->findBlockByNumber(number); number >= 0; block = block.previous(), --number) {
+            layOutNumbered(block, number);
+            if (blockTop(number) <= bar->value())
+                break;
+        }
+    }
+
+    const int value = bar->value();
+    int number = index.blockAt(value - margin);
+    QTextBlock block = doc->findBlockByNumber(number);
+    anchorBlock = -1;
+    for (; block.isValid(); block = block.next(), ++number) {
+        layOutNumbered(block, number);
+        const qreal top = blockTop(number);
+        if (top > value + height)
+            break;
+        if (anchorBlock < 0 && top + index.height(number) > value) {
+            anchorBlock = number;
+            anchorTop = top;
+        }
+    }
+    anchorValue = value;
 }

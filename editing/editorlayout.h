@@ -3,27 +3,45 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFont>
+#include <QPointer>
+#include <QTextOption>
 #include <QVector>
 
 #include <QTextLayout>
+
+class QScrollBar;
+class QTextEdit;
 
 // Lays out a plain-text document one paragraph at a time, only where it is looked
 // at. The toolkit's own layout lays out every paragraph of a document before it
 // knows the document's height, which takes a minute on a 10 MB file; here a
 // paragraph not yet laid out counts with an estimated height, replaced by its
-// real one the first time it is drawn, hit, or asked for its place.
+// real one the first time it is drawn, hit, or asked for its place. Small
+// documents are laid out whole, as the toolkit's layout does.
 //
 // Paragraphs are laid out as the toolkit's layout lays out plain text: the
 // document's default text option, the paragraph's own direction, the option's
 // alignment turned into a visual one for that direction, the document margin
-// around the text and the page width as the line width.
+// around the text, the page width as the line width, and a line widened to a
+// word that does not fit in it.
+//
+// Installed on an editor, the layout also keeps the view steady: it lays out what
+// comes into view before it is painted, and when real heights replace estimates
+// above the text shown, it moves the scroll position by the difference so that
+// the text does not jump.
 class EditorLayout : public QAbstractTextDocumentLayout
 {
     Q_OBJECT
     Q_PROPERTY(int cursorWidth READ cursorWidth WRITE setCursorWidth)
+    // Read by QTextEdit to decide whether an unwrapped document needs the page
+    // width: it does once a paragraph laid out is not aligned to the left.
+    Q_PROPERTY(bool contentHasAlignment READ contentHasAlignment)
 
 public:
     explicit EditorLayout(QTextDocument *document);
+
+    // Gives the editor's document a layout of this kind, tied to the editor's view.
+    static EditorLayout *install(QTextEdit *editor);
 
     void draw(QPainter *painter, const PaintContext &context) override;
     int hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const override;
@@ -34,9 +52,11 @@ public:
 
     int cursorWidth() const { return caretWidth; }
     void setCursorWidth(int width) { caretWidth = width; }
+    bool contentHasAlignment() const { return hasAlignment; }
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Heights of all paragraphs, in a Fenwick tree so that the top of a paragraph
@@ -58,40 +78,100 @@ private:
         QVector<qreal> tree;
     };
 
+    // Public entry points nest; the size is reported when the outermost returns.
+    class Entry
+    {
+    public:
+        explicit Entry(const EditorLayout *layout);
+        ~Entry();
+
+    private:
+        EditorLayout *layout;
+    };
+
+    // What, beside the page width, decides how paragraphs are laid out.
+    struct LayoutKey
+    {
+        QFont font;
+        QTextOption::WrapMode wrap = QTextOption::WordWrap;
+        Qt::Alignment alignment;
+        Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
+        QTextOption::Flags flags;
+        qreal tabStop = 0;
+        bool operator==(const LayoutKey &other) const
+        {
+            return font == other.font && wrap == other.wrap && alignment == other.alignment
+                && direction == other.direction && flags == other.flags && tabStop == other.tabStop;
+        }
+    };
+    LayoutKey currentKey() const;
+
     void ensureIndex() const;
     void rebuildAll() const;
+    void layOutAll() const;
     void replaceRange(int first, int oldLast, int newLast) const;
     void resetEstimates() const;
     void calibrateEstimates(const QTextBlock &first, const QTextBlock &end) const;
     void markChanged(int first, int last) const;
+    void clearStaleLines(int from, int charsAdded, bool sameText) const;
     qreal estimatedHeight(int length) const;
     qreal lineWidth() const;
-    qreal layOut(const QTextBlock &block) const;
+    qreal layOut(const QTextBlock &block, qreal *widest) const;
     bool isIndexed(int blockNumber) const;
     int ensureLaidOut(const QTextBlock &block) const;
+    bool layOutNumbered(const QTextBlock &block, int number) const;
+    void ensureSurroundingsLaidOut(const QTextBlock &block, int number) const;
     qreal blockTop(int blockNumber) const;
+    qreal widest() const;
+    void setWidth(int blockNumber, qreal width) const;
     void drawBlock(QPainter *painter, const QTextBlock &block, qreal top, const PaintContext &context,
                    const QRectF &clip) const;
     QVector<QTextLayout::FormatRange> selectionsIn(const QTextBlock &block, const PaintContext &context) const;
     void sizeMayHaveChanged() const;
     void reportSize();
 
+    int viewHeight() const;
+    void prepareView();
+    void shiftView(qreal delta) const;
+    void scrollWithoutMoving(int target) const;
+
     mutable HeightIndex index;
     mutable QVector<quint32> laidOutIn; // the generation each paragraph was laid out in
+    mutable QVector<qreal> widths;      // of each paragraph's widest line, once laid out
+    mutable QVector<char> singleLine;   // whether the paragraph was one line when laid out
+    mutable LayoutKey laidOutWith;
     mutable quint32 generation = 1;
     mutable bool indexStale = true;
     mutable QVector<int> lengths; // of every paragraph, to estimate heights without the document
     mutable bool lengthsStale = true;
     mutable qreal widestLine = 0;
+    mutable bool widestStale = false;
     mutable QFont estimatedFont;
     mutable qreal lineHeightEstimate = 0;
     mutable qreal charWidthEstimate = 0;
     mutable bool estimateWraps = true;
     mutable qreal estimateLineWidth = 1;
     mutable bool calibrated = false;
-    mutable bool sizeReportPending = false;
+    mutable bool hasAlignment = false;
+    mutable bool sizeDirty = false;
+    mutable bool sizeReportQueued = false;
+    mutable int entryDepth = 0;
+    bool reporting = false;
+    bool painting = false;
+    bool preparingPaint = false; // sizes are told after the paint, not during it
     QSizeF reportedSize;
     int caretWidth = 1;
+
+    // The view of the editor this layout keeps steady and its vertical scroll
+    // bar, and the paragraph at the top of the view the last time it was
+    // prepared, with its top then.
+    QPointer<QWidget> view;
+    QPointer<QScrollBar> scrollBar;
+    mutable int anchorBlock = -1;
+    mutable qreal anchorTop = 0;
+    mutable int anchorValue = 0;
+    mutable bool reanchor = false;
+    mutable bool shifting = false;
 };
 
 #endif

@@ -28,9 +28,7 @@ struct Editor
     Editor()
     {
         edit.resize(400, 300);
-        layout = new EditorLayout(edit.document());
-        layout->setPaintDevice(edit.viewport());
-        edit.document()->setDocumentLayout(layout);
+        layout = EditorLayout::install(&edit);
     }
     void show()
     {
@@ -48,16 +46,17 @@ struct Editor
     }
 };
 
-// Every paragraph starts where the one above it ends, and is as high as its lines.
+// Every paragraph starts where the one above it ends, and reaches down to its last line.
 QString stackingFault(QTextDocument *document)
 {
     const QAbstractTextDocumentLayout *layout = document->documentLayout();
     qreal expectedTop = document->documentMargin();
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         const QRectF rect = layout->blockBoundingRect(block);
+        // As far down as its last line reaches.
         qreal linesHeight = 0;
         for (int i = 0; i < block.layout()->lineCount(); ++i)
-            linesHeight += block.layout()->lineAt(i).height();
+            linesHeight = qMax(linesHeight, block.layout()->lineAt(i).rect().bottom());
         if (!qFuzzyCompare(rect.top() + 1, expectedTop + 1) || !qFuzzyCompare(rect.height(), linesHeight)
             || block.layout()->lineCount() == 0)
             return QStringLiteral("paragraph %1: top %2, expected %3; height %4, lines %5")
@@ -93,6 +92,10 @@ private slots:
     void wrapsAtThePageWidth();
     void cursorMovesBetweenLines();
     void drawsSelection();
+    void linesAreRightAtOnceAfterEdits();
+    void scrollsRightAfterLoading_data();
+    void scrollsRightAfterLoading();
+    void widestLineCanShrink();
     void drawsTextInTallDocuments_data();
     void drawsTextInTallDocuments();
 };
@@ -258,6 +261,76 @@ void EditorLayoutTest::drawsSelection()
     QCOMPARE(highlighted(), 0);
     editor.edit.selectAll();
     QVERIFY(highlighted() > 200);
+}
+
+// Cursor questions asked before the next paint see the edited text's lines.
+void EditorLayoutTest::linesAreRightAtOnceAfterEdits()
+{
+    Editor editor;
+    editor.setOption(QTextOption::WordWrap, Qt::LayoutDirectionAuto);
+    editor.edit.setPlainText(QStringLiteral("Hello"));
+    editor.show();
+    QTextCursor cursor(editor.edit.document());
+    cursor.movePosition(QTextCursor::End);
+    QCOMPARE(cursor.columnNumber(), 5);
+    cursor.insertText(QString(QChar(QChar::LineSeparator)));
+    QCOMPARE(cursor.columnNumber(), 0);
+
+    cursor.insertText(QStringLiteral("word ").repeated(60));
+    QVERIFY(cursor.block().layout()->lineCount() > 2);
+    QVERIFY(cursor.movePosition(QTextCursor::Up));
+    QCOMPARE(cursor.block(), editor.edit.document()->firstBlock());
+}
+
+void EditorLayoutTest::scrollsRightAfterLoading_data()
+{
+    QTest::addColumn<int>("paragraphs");
+    QTest::addColumn<int>("length");
+    QTest::newRow("short lines") << 50 << 20;
+    // Long enough for heights to be estimated until they are laid out.
+    QTest::newRow("long lines") << 4 << 40000;
+}
+
+// Loading a file and jumping straight to its end shows the end, caret and all.
+void EditorLayoutTest::scrollsRightAfterLoading()
+{
+    QFETCH(int, paragraphs);
+    QFETCH(int, length);
+    Editor editor;
+    editor.setOption(QTextOption::WordWrap, Qt::LayoutDirectionAuto);
+    editor.show();
+    QStringList lines;
+    for (int i = 0; i < paragraphs; ++i)
+        lines << (persianLine + QLatin1Char(' ')).repeated(length / persianLine.size());
+    editor.edit.setPlainText(lines.join(QLatin1Char('\n')));
+    editor.edit.moveCursor(QTextCursor::End);
+    const QRect caret = editor.edit.cursorRect();
+    QVERIFY2(editor.edit.viewport()->rect().contains(caret),
+             qPrintable(QStringLiteral("caret at y %1").arg(caret.y())));
+    // Short of the end by no more than the margin below the text, as with the
+    // toolkit's layout; and it stays there when the view is painted.
+    QScrollBar *bar = editor.edit.verticalScrollBar();
+    const int beforeEnd = bar->maximum() - bar->value();
+    QVERIFY2(bar->value() > 0 && beforeEnd <= editor.edit.document()->documentMargin(),
+             qPrintable(QStringLiteral("%1 of %2").arg(bar->value()).arg(bar->maximum())));
+    editor.edit.viewport()->grab();
+    QCoreApplication::processEvents();
+    QCOMPARE(editor.edit.cursorRect(), caret);
+    QCOMPARE(bar->maximum() - bar->value(), beforeEnd);
+}
+
+void EditorLayoutTest::widestLineCanShrink()
+{
+    Editor editor;
+    editor.setOption(QTextOption::NoWrap, Qt::LeftToRight, Qt::AlignLeft);
+    editor.edit.setPlainText(QStringLiteral("short\n") + QStringLiteral("long ").repeated(100) + QStringLiteral("\nshort"));
+    editor.show();
+    QScrollBar *bar = editor.edit.horizontalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    QTextCursor cursor(editor.edit.document()->findBlockByNumber(1));
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    QTRY_COMPARE(bar->maximum(), 0);
 }
 
 void EditorLayoutTest::drawsTextInTallDocuments_data()
