@@ -86,6 +86,8 @@ class EditorLayoutTest : public QObject
 private slots:
     void laysOutOnlyWhatIsShown();
     void paragraphsStackAfterEdits();
+    void paragraphsStackAfterLargeEdits_data();
+    void paragraphsStackAfterLargeEdits();
     void positionsAndPointsAgree();
     void alignment_data();
     void alignment();
@@ -146,6 +148,39 @@ void EditorLayoutTest::paragraphsStackAfterEdits()
         const QString fault = stackingFault(editor.edit.document());
         QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("step %1: %2").arg(step).arg(fault)));
     }
+}
+
+void EditorLayoutTest::paragraphsStackAfterLargeEdits_data()
+{
+    QTest::addColumn<int>("from");     // paragraph where the edit starts
+    QTest::addColumn<int>("removed");  // whole paragraphs removed there
+    QTest::addColumn<int>("inserted"); // paragraphs inserted there
+    QTest::newRow("many inserted") << 511 << 0 << 1500;
+    QTest::newRow("removed across hundreds") << 100 << 900 << 0;
+    QTest::newRow("replaced across hundreds") << 400 << 300 << 40;
+    QTest::newRow("all but the last removed") << 0 << 2999 << 0;
+    QTest::newRow("appended") << 2999 << 0 << 700;
+}
+
+void EditorLayoutTest::paragraphsStackAfterLargeEdits()
+{
+    QFETCH(int, from);
+    QFETCH(int, removed);
+    QFETCH(int, inserted);
+    Editor editor;
+    editor.setOption(QTextOption::WordWrap, Qt::LayoutDirectionAuto);
+    editor.edit.setPlainText(mixedParagraphs(3000));
+    editor.show();
+    QTextDocument *document = editor.edit.document();
+    QTextCursor cursor(document->findBlockByNumber(from));
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, removed);
+    cursor.insertText(QStringLiteral("new\n").repeated(inserted));
+    QCOMPARE(document->blockCount(), 3000 - removed + inserted);
+    QCOMPARE(stackingFault(document), QString());
+    // And once more, now that every paragraph has its real height.
+    cursor.setPosition(document->findBlockByNumber(document->blockCount() / 2).position());
+    cursor.insertText(QStringLiteral("a\nb\n"));
+    QCOMPARE(stackingFault(document), QString());
 }
 
 void EditorLayoutTest::positionsAndPointsAgree()
