@@ -1,6 +1,7 @@
 #include "editing/editorlayout.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -22,6 +23,9 @@ constexpr qreal unlimitedHeight = 1e12;
 // layout does: it costs less than a screenful of a big file and leaves nothing
 // estimated.
 constexpr int wholeLayoutLimit = 100000;
+
+// Lines wider than this are drawn from the glyphs in view only.
+constexpr qreal wideLine = 10000;
 
 // The width of a paragraph whose height is only estimated.
 constexpr qreal unknownWidth = -1;
@@ -553,26 +557,6 @@ qreal EditorLayout::widest() const
     return widestLine;
 }
 
-// A paragraph reached for the first time (a jump to a found word, to the end)
-// is laid out with a screenful around it, so that its place does not move when
-// the view around it is painted.
-void EditorLayout::ensureSurroundingsLaidOut(const QTextBlock &block, int number) const
-{
-    const qreal reach = viewHeight();
-    qreal covered = 0;
-    int above = number - 1;
-    for (QTextBlock b = block.previous(); b.isValid() && covered < reach; b = b.previous(), --above) {
-        layOutNumbered(b, above);
-        covered += index.at(above).height;
-    }
-    covered = 0;
-    int below = number + 1;
-    for (QTextBlock b = block.next(); b.isValid() && covered < reach; b = b.next(), ++below) {
-        layOutNumbered(b, below);
-        covered += index.at(below).height;
-    }
-}
-
 // Once a screenful is laid out, its line heights and character widths stand in
 // for those of the paragraphs not laid out yet, so that the estimated document
 // height, and with it the scroll bar, is close to the real one from the start.
@@ -637,6 +621,56 @@ QVector<QTextLayout::FormatRange> EditorLayout::selectionsIn(const QTextBlock &b
     return ranges;
 }
 
+qreal EditorLayout::widestLineOf(const QTextBlock &block) const
+{
+    const QTextLayout *layout = block.layout();
+    qreal width = 0;
+    for (int i = 0; i < layout->lineCount(); ++i)
+        width = qMax(width, layout->lineAt(i).naturalTextWidth());
+    return width;
+}
+
+// Of a line many screens wide only the glyphs in view are drawn: drawing a whole
+// line of 100 KB takes tens of milliseconds, on every paint, caret blinks too.
+// They are drawn near the painter's origin, as glyphs far along the line would
+// be lost like those far down the document.
+void EditorLayout::drawLinesInView(QPainter *painter, const QTextLayout *layout, const QRectF &clip) const
+{
+    const QPointF origin = layout->position();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        const QRectF rect = line.rect().translated(origin);
+        if (rect.bottom() < clip.top() || rect.top() > clip.bottom())
+            continue;
+        if (line.naturalTextWidth() <= wideLine) {
+            line.draw(painter, origin);
+            continue;
+        }
+        // Bidirectional reordering keeps what is in view within a few runs of
+        // the characters at the view's edges.
+        constexpr int reorderReach = 256;
+        const int atLeft = line.xToCursor(clip.left() - origin.x());
+        const int atRight = line.xToCursor(clip.right() - origin.x());
+        const int from = qMax(line.textStart(), qMin(atLeft, atRight) - reorderReach);
+        const int to = qMin(line.textStart() + line.textLength(), qMax(atLeft, atRight) + reorderReach);
+        const qreal shift = std::floor(clip.left());
+        const QPointF offset = origin - QPointF(shift, 0);
+        painter->save();
+        painter->translate(shift, 0);
+        const QList<QGlyphRun> runs = line.glyphRuns(from, to - from);
+        for (QGlyphRun run : runs) {
+            if (!run.boundingRect().translated(origin).intersects(clip))
+                continue;
+            QVector<QPointF> positions = run.positions();
+            for (QPointF &position : positions)
+                position += offset;
+            run.setPositions(positions);
+            painter->drawGlyphRun(QPointF(0, 0), run);
+        }
+        painter->restore();
+    }
+}
+
 // The raster engine loses glyphs placed at coordinates of 2^23 and beyond, even
 // when the painter's translation brings them back into view: the painter is moved
 // to the paragraph's top, in double precision, and the paragraph drawn near zero.
@@ -646,7 +680,12 @@ void EditorLayout::drawBlock(QPainter *painter, const QTextBlock &block, qreal t
     QTextLayout *layout = block.layout();
     painter->save();
     painter->translate(0, top);
-    layout->draw(painter, QPointF(0, 0), selectionsIn(block, context), clip.translated(0, -top));
+    const QRectF localClip = clip.translated(0, -top);
+    const QVector<QTextLayout::FormatRange> selections = selectionsIn(block, context);
+    if (selections.isEmpty() && widestLineOf(block) > wideLine)
+        drawLinesInView(painter, layout, localClip);
+    else
+        layout->draw(painter, QPointF(0, 0), selections, localClip);
     const int cursor = context.cursorPosition - block.position();
     if (cursor >= 0 && cursor < block.length())
         layout->drawCursor(painter, QPointF(0, 0), cursor, caretWidth);
@@ -757,8 +796,10 @@ QRectF EditorLayout::blockBoundingRect(const QTextBlock &block) const
     Entry entry(this);
     ensureIndex();
     const int number = block.blockNumber();
+    // A paragraph reached for the first time is where a jump (to a found word,
+    // to the end) goes; the view, prepared there, keeps it in place.
     if (layOutNumbered(block, number) && isIndexed(number) && !painting)
-        ensureSurroundingsLaidOut(block, number);
+        jumpTarget = number;
     const QTextLayout *layout = block.layout();
     const qreal width = layout->boundingRect().width();
     if (!isIndexed(number))
@@ -875,7 +916,17 @@ void EditorLayout::prepareView()
         }
     }
 
-    const qreal anchorShownAt = anchorTop - bar->value();
+    qreal anchorShownAt = anchorTop - bar->value();
+    const bool anchorShown = anchorBlock >= 0 && anchorShownAt > 0 && anchorShownAt < height;
+    if (!anchorShown && jumpTarget >= 0 && jumpTarget < index.size()) {
+        const qreal targetShownAt = blockTop(jumpTarget) - bar->value();
+        if (targetShownAt > 0 && targetShownAt < height) {
+            anchorBlock = jumpTarget;
+            anchorTop = blockTop(jumpTarget);
+            anchorShownAt = targetShownAt;
+        }
+    }
+    jumpTarget = -1;
     if (anchorBlock > 0 && anchorBlock < index.size() && anchorShownAt > 0 && anchorShownAt < height) {
         int number = anchorBlock - 1;
         for (QTextBlock block = doc->findBlockByNumber(number); number >= 0; block = block.previous(), --number) {

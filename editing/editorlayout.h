@@ -162,10 +162,11 @@ private:
     bool isIndexed(int blockNumber) const;
     int ensureLaidOut(const QTextBlock &block) const;
     bool layOutNumbered(const QTextBlock &block, int number) const;
-    void ensureSurroundingsLaidOut(const QTextBlock &block, int number) const;
     qreal blockTop(int blockNumber) const;
     qreal widest() const;
     void setWidth(int blockNumber, qreal width) const;
+    qreal widestLineOf(const QTextBlock &block) const;
+    void drawLinesInView(QPainter *painter, const QTextLayout *layout, const QRectF &clip) const;
     void drawBlock(QPainter *painter, const QTextBlock &block, qreal top, const PaintContext &context,
                    const QRectF &clip) const;
     QVector<QTextLayout::FormatRange> selectionsIn(const QTextBlock &block, const PaintContext &context) const;
@@ -210,6 +211,7 @@ private:
     mutable int anchorValue = 0;
     mutable bool reanchor = false;
     mutable bool shifting = false;
+    mutable int jumpTarget = -1; // the paragraph last reached outside the view
 };
 
 #endif
