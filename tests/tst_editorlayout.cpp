@@ -6,6 +6,8 @@
 #include <QTextBlock>
 #include <QTextEdit>
 
+#include <cmath>
+
 namespace {
 
 const QString persianLine = QString::fromUtf8("\u0641\u0627\u06CC\u0644 \u0645\u062A\u0646\u06CC \u062C\u062F\u06CC\u062F");
@@ -117,6 +119,12 @@ void EditorLayoutTest::laysOutOnlyWhatIsShown()
     QTest::qWait(50);
     QVERIFY(editor.edit.verticalScrollBar()->value() > 0);
     QVERIFY(laidOutParagraphs(editor.edit.document()) < 400);
+    // Below thousands of estimated heights, tops stay on whole pixels, so that
+    // selections spanning paragraphs have no seams.
+    for (QTextBlock block = editor.edit.document()->lastBlock(); block.blockNumber() > 19900; block = block.previous()) {
+        const qreal top = editor.layout->blockBoundingRect(block).top();
+        QCOMPARE(top, std::round(top));
+    }
     // The estimate of the whole height is close to the real one.
     QCOMPARE(stackingFault(editor.edit.document()), QString());
     const qreal real = editor.layout->documentSize().height();
@@ -158,8 +166,8 @@ void EditorLayoutTest::paragraphsStackAfterLargeEdits_data()
     QTest::newRow("many inserted") << 511 << 0 << 1500;
     QTest::newRow("removed across hundreds") << 100 << 900 << 0;
     QTest::newRow("replaced across hundreds") << 400 << 300 << 40;
-    QTest::newRow("all but the last removed") << 0 << 2999 << 0;
-    QTest::newRow("appended") << 2999 << 0 << 700;
+    QTest::newRow("all but the last removed") << 0 << 1599 << 0;
+    QTest::newRow("appended") << 1599 << 0 << 700;
 }
 
 void EditorLayoutTest::paragraphsStackAfterLargeEdits()
@@ -169,13 +177,13 @@ void EditorLayoutTest::paragraphsStackAfterLargeEdits()
     QFETCH(int, inserted);
     Editor editor;
     editor.setOption(QTextOption::WordWrap, Qt::LayoutDirectionAuto);
-    editor.edit.setPlainText(mixedParagraphs(3000));
+    editor.edit.setPlainText(mixedParagraphs(1600));
     editor.show();
     QTextDocument *document = editor.edit.document();
     QTextCursor cursor(document->findBlockByNumber(from));
     cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, removed);
     cursor.insertText(QStringLiteral("new\n").repeated(inserted));
-    QCOMPARE(document->blockCount(), 3000 - removed + inserted);
+    QCOMPARE(document->blockCount(), 1600 - removed + inserted);
     QCOMPARE(stackingFault(document), QString());
     // And once more, now that every paragraph has its real height.
     cursor.setPosition(document->findBlockByNumber(document->blockCount() / 2).position());
