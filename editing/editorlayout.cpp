@@ -1,6 +1,7 @@
 #include "editing/editorlayout.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -23,6 +24,9 @@ constexpr qreal unlimitedHeight = 1e12;
 // estimated.
 constexpr int wholeLayoutLimit = 100000;
 
+// Lines wider than this are drawn from the glyphs in view only.
+constexpr qreal wideLine = 10000;
+
 // The width of a paragraph whose height is only estimated.
 constexpr qreal unknownWidth = -1;
 
@@ -36,53 +40,176 @@ int highestPowerOfTwoUpTo(int n)
 
 } // namespace
 
-void EditorLayout::HeightIndex::assign(const QVector<qreal> &newHeights)
+namespace {
+
+constexpr int chunkSize = 512;
+
+} // namespace
+
+QVector<EditorLayout::ParagraphIndex::Chunk>
+EditorLayout::ParagraphIndex::chunked(const QVector<Paragraph> &paragraphs)
 {
-    heights = newHeights;
-    const int n = heights.size();
-    tree.fill(0, n + 1);
-    const qreal *height = heights.constData();
-    qreal *node = tree.data();
+    QVector<Chunk> result;
+    const int size = paragraphs.size();
+    result.reserve(size / chunkSize + 1);
+    for (int start = 0; start < size; start += chunkSize) {
+        Chunk chunk;
+        chunk.paragraphs = paragraphs.mid(start, chunkSize);
+        for (const Paragraph &paragraph : qAsConst(chunk.paragraphs))
+            chunk.height += paragraph.height;
+        result.append(chunk);
+    }
+    return result;
+}
+
+void EditorLayout::ParagraphIndex::assign(const QVector<Paragraph> &paragraphs)
+{
+    chunks = chunked(paragraphs);
+    rebuildTrees();
+}
+
+void EditorLayout::ParagraphIndex::rebuildTrees()
+{
+    const int n = chunks.size();
+    heightTree.fill(0, n + 1);
+    countTree.fill(0, n + 1);
+    count = 0;
     for (int i = 1; i <= n; ++i) {
-        node[i] += height[i - 1];
+        const Chunk &chunk = chunks.at(i - 1);
+        count += chunk.paragraphs.size();
+        heightTree[i] += chunk.height;
+        countTree[i] += chunk.paragraphs.size();
         const int parent = i + (i & -i);
-        if (parent <= n)
-            node[parent] += node[i];
+        if (parent <= n) {
+            heightTree[parent] += heightTree[i];
+            countTree[parent] += countTree[i];
+        }
     }
 }
 
-void EditorLayout::HeightIndex::setHeight(int block, qreal height)
+// The chunk holding paragraph `number`, and the paragraph's place in it.
+int EditorLayout::ParagraphIndex::chunkOf(int number, int *offset) const
 {
-    const qreal delta = height - heights[block];
-    heights[block] = height;
-    for (int i = block + 1; i < tree.size(); i += i & -i)
-        tree[i] += delta;
+    const int n = chunks.size();
+    int position = 0;
+    int remaining = number;
+    for (int step = highestPowerOfTwoUpTo(n); step > 0; step /= 2) {
+        if (position + step <= n && countTree[position + step] <= remaining) {
+            position += step;
+            remaining -= countTree[position];
+        }
+    }
+    *offset = remaining;
+    return position;
 }
 
-qreal EditorLayout::HeightIndex::top(int block) const
+const EditorLayout::Paragraph &EditorLayout::ParagraphIndex::at(int number) const
 {
+    int offset = 0;
+    const int chunk = chunkOf(number, &offset);
+    return chunks.at(chunk).paragraphs.at(offset);
+}
+
+EditorLayout::Paragraph &EditorLayout::ParagraphIndex::edit(int number)
+{
+    int offset = 0;
+    const int chunk = chunkOf(number, &offset);
+    return chunks[chunk].paragraphs[offset];
+}
+
+void EditorLayout::ParagraphIndex::setHeight(int number, qreal height)
+{
+    int offset = 0;
+    const int chunk = chunkOf(number, &offset);
+    Paragraph &paragraph = chunks[chunk].paragraphs[offset];
+    const qreal delta = height - paragraph.height;
+    paragraph.height = height;
+    chunks[chunk].height += delta;
+    for (int i = chunk + 1; i < heightTree.size(); i += i & -i)
+        heightTree[i] += delta;
+}
+
+qreal EditorLayout::ParagraphIndex::top(int number) const
+{
+    if (number >= count)
+        return total();
+    int offset = 0;
+    const int chunk = chunkOf(number, &offset);
     qreal sum = 0;
-    for (int i = block; i > 0; i -= i & -i)
-        sum += tree[i];
+    for (int i = chunk; i > 0; i -= i & -i)
+        sum += heightTree[i];
+    const Paragraph *paragraph = chunks.at(chunk).paragraphs.constData();
+    for (int i = 0; i < offset; ++i)
+        sum += paragraph[i].height;
     return sum;
 }
 
-int EditorLayout::HeightIndex::blockAt(qreal y) const
+qreal EditorLayout::ParagraphIndex::total() const
 {
-    const int n = heights.size();
-    if (n == 0 || y <= 0)
-        return 0;
-    int position = 0;
-    qreal remaining = y;
-    for (int step = highestPowerOfTwoUpTo(n); step > 0; step /= 2) {
-        if (position + step <= n && tree[position + step] <= remaining) {
-            position += step;
-            remaining -= tree[position];
-        }
-    }
-    return qMin(position, n - 1);
+    qreal sum = 0;
+    for (int i = chunks.size(); i > 0; i -= i & -i)
+        sum += heightTree[i];
+    return sum;
 }
 
+int EditorLayout::ParagraphIndex::blockAt(qreal y) const
+{
+    const int n = chunks.size();
+    if (count == 0 || y <= 0)
+        return 0;
+    int chunk = 0;
+    int before = 0;
+    qreal remaining = y;
+    for (int step = highestPowerOfTwoUpTo(n); step > 0; step /= 2) {
+        if (chunk + step <= n && heightTree[chunk + step] <= remaining) {
+            chunk += step;
+            remaining -= heightTree[chunk];
+            before += countTree[chunk];
+        }
+    }
+    if (chunk == n)
+        return count - 1;
+    for (const Paragraph &paragraph : chunks.at(chunk).paragraphs) {
+        if (paragraph.height > remaining)
+            break;
+        remaining -= paragraph.height;
+        ++before;
+    }
+    return qMin(before, count - 1);
+}
+
+// Paragraphs first..first+removed-1 give way to `inserted`; the chunks they
+// touched are cut anew.
+void EditorLayout::ParagraphIndex::replace(int first, int removed, const QVector<Paragraph> &inserted)
+{
+    if (chunks.isEmpty()) {
+        assign(inserted);
+        return;
+    }
+    int offset = 0;
+    int firstChunk = first >= count ? chunks.size() - 1 : chunkOf(first, &offset);
+    if (first >= count)
+        offset = chunks.at(firstChunk).paragraphs.size();
+    QVector<Paragraph> merged = chunks.at(firstChunk).paragraphs.mid(0, offset);
+    merged += inserted;
+    int lastChunk = firstChunk;
+    int skip = offset + removed; // paragraphs of the touched chunks that are gone
+    while (skip > chunks.at(lastChunk).paragraphs.size() && lastChunk + 1 < chunks.size()) {
+        skip -= chunks.at(lastChunk).paragraphs.size();
+        ++lastChunk;
+    }
+    merged += chunks.at(lastChunk).paragraphs.mid(skip);
+    // A small neighbour joins in, so that deletions leave no trail of tiny chunks.
+    if (lastChunk + 1 < chunks.size() && merged.size() < chunkSize / 2) {
+        ++lastChunk;
+        merged += chunks.at(lastChunk).paragraphs;
+    }
+    const QVector<Chunk> pieces = chunked(merged);
+    chunks.erase(chunks.begin() + firstChunk, chunks.begin() + lastChunk + 1);
+    for (int i = 0; i < pieces.size(); ++i)
+        chunks.insert(firstChunk + i, pieces.at(i));
+    rebuildTrees();
+}
 
 EditorLayout::Entry::Entry(const EditorLayout *layout)
     : layout(const_cast<EditorLayout *>(layout))
@@ -152,16 +279,7 @@ void EditorLayout::resetEstimates() const
 void EditorLayout::rebuildAll() const
 {
     QTextDocument *doc = document();
-    const bool sameParagraphs = !lengthsStale && lengths.size() == doc->blockCount() && widths.size() == lengths.size();
-    if (!sameParagraphs) {
-        lengths.clear();
-        lengths.reserve(doc->blockCount());
-        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
-            lengths.append(block.length());
-        lengthsStale = false;
-        widths.fill(unknownWidth, lengths.size());
-        singleLine.fill(false, lengths.size());
-    }
+    const bool sameParagraphs = !lengthsStale && index.size() == doc->blockCount();
     const LayoutKey key = currentKey();
     const bool onlyWidthChanged = sameParagraphs && key == laidOutWith;
     laidOutWith = key;
@@ -170,24 +288,32 @@ void EditorLayout::rebuildAll() const
     if (!reanchor)
         anchorBlock = -1;
     resetEstimates();
-    // A new page width leaves the height of every unwrapped paragraph, and of a
-    // wrapped one that was one line and still fits, as it was.
-    const bool wraps = estimateWraps;
-    const qreal width = lineWidth();
-    const QVector<qreal> &old = index.all();
-    QVector<qreal> heights(lengths.size());
-    for (int i = 0; i < lengths.size(); ++i) {
-        const bool stillValid = onlyWidthChanged && widths[i] != unknownWidth
-                                && (!wraps || (singleLine[i] && widths[i] <= width));
-        if (stillValid) {
-            heights[i] = old[i];
-        } else {
-            heights[i] = estimatedHeight(lengths[i]);
-            widths[i] = unknownWidth;
+    if (!sameParagraphs) {
+        QVector<Paragraph> paragraphs;
+        paragraphs.reserve(doc->blockCount());
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+            Paragraph paragraph;
+            paragraph.length = block.length();
+            paragraph.height = estimatedHeight(paragraph.length);
+            paragraphs.append(paragraph);
         }
+        index.assign(paragraphs);
+        lengthsStale = false;
+    } else {
+        // A new page width leaves the height of every unwrapped paragraph, and of
+        // a wrapped one that was one line and still fits, as it was.
+        const bool wraps = estimateWraps;
+        const qreal width = lineWidth();
+        index.setHeights([&](Paragraph &paragraph) {
+            const bool stillValid = onlyWidthChanged && paragraph.width != unknownWidth
+                                    && (!wraps || (paragraph.singleLine && paragraph.width <= width));
+            paragraph.stamp = 0;
+            if (stillValid)
+                return paragraph.height;
+            paragraph.width = unknownWidth;
+            return estimatedHeight(paragraph.length);
+        });
     }
-    index.assign(heights);
-    laidOutIn.fill(0, heights.size());
     widestStale = true;
     sizeDirty = true;
     if (!doc->pageSize().isNull() && doc->characterCount() <= wholeLayoutLimit)
@@ -214,41 +340,28 @@ void EditorLayout::layOutAll() const
 void EditorLayout::replaceRange(int first, int oldLast, int newLast) const
 {
     for (int i = first; i <= oldLast; ++i) {
-        if (widths[i] >= widestLine)
+        if (index.at(i).width >= widestLine)
             widestStale = true;
     }
-    QVector<char> newSingle = singleLine.mid(0, first);
-    const QVector<qreal> &old = index.all();
-    QVector<qreal> heights = old.mid(0, first);
-    QVector<quint32> stamps = laidOutIn.mid(0, first);
-    QVector<qreal> newWidths = widths.mid(0, first);
-    QVector<int> newLengths = lengths.mid(0, first);
+    QVector<Paragraph> inserted;
+    inserted.reserve(newLast - first + 1);
     QTextBlock block = document()->findBlockByNumber(first);
     for (int i = first; i <= newLast; ++i, block = block.next()) {
-        newLengths.append(block.length());
-        heights.append(estimatedHeight(block.length()));
-        stamps.append(0);
-        newWidths.append(unknownWidth);
-        newSingle.append(false);
+        Paragraph paragraph;
+        paragraph.length = block.length();
+        paragraph.height = estimatedHeight(paragraph.length);
+        inserted.append(paragraph);
     }
-    heights += old.mid(oldLast + 1);
-    stamps += laidOutIn.mid(oldLast + 1);
-    newWidths += widths.mid(oldLast + 1);
-    newSingle += singleLine.mid(oldLast + 1);
-    newLengths += lengths.mid(oldLast + 1);
-    index.assign(heights);
-    laidOutIn = stamps;
-    widths = newWidths;
-    singleLine = newSingle;
-    lengths = newLengths;
+    index.replace(first, oldLast - first + 1, inserted);
 }
 
 void EditorLayout::markChanged(int first, int last) const
 {
     QTextBlock block = document()->findBlockByNumber(first);
     for (int i = first; i <= last; ++i, block = block.next()) {
-        laidOutIn[i] = 0;
-        lengths[i] = block.length();
+        Paragraph &paragraph = index.edit(i);
+        paragraph.stamp = 0;
+        paragraph.length = block.length();
     }
 }
 
@@ -258,12 +371,12 @@ void EditorLayout::clearStaleLines(int from, int charsAdded, bool sameText) cons
 {
     QTextDocument *doc = document();
     if (sameText) {
-        if (indexStale || laidOutIn.size() != doc->blockCount())
+        if (indexStale || index.size() != doc->blockCount())
             return;
-        for (int number = 0; number < laidOutIn.size(); ++number) {
-            if (laidOutIn[number] != 0)
+        index.forEach([doc](const Paragraph &paragraph, int number) {
+            if (paragraph.stamp != 0)
                 doc->findBlockByNumber(number).clearLayout();
-        }
+        });
         return;
     }
     QTextBlock block = doc->findBlock(from);
@@ -381,7 +494,7 @@ qreal EditorLayout::layOut(const QTextBlock &block, qreal *widest) const
 bool EditorLayout::isIndexed(int blockNumber) const
 {
     ensureIndex();
-    return blockNumber >= 0 && blockNumber < laidOutIn.size() && laidOutIn.size() == document()->blockCount();
+    return blockNumber >= 0 && blockNumber < index.size() && index.size() == document()->blockCount();
 }
 
 // Returns the paragraph's number, which callers need next and which takes a
@@ -401,13 +514,14 @@ bool EditorLayout::layOutNumbered(const QTextBlock &block, int number) const
         layOut(block, &widest);
         return true;
     }
-    if (laidOutIn[number] == generation)
+    if (index.at(number).stamp == generation)
         return false;
     const qreal height = layOut(block, &widest);
-    laidOutIn[number] = generation;
+    Paragraph &paragraph = index.edit(number);
+    paragraph.stamp = generation;
+    paragraph.singleLine = block.layout()->lineCount() == 1;
     setWidth(number, widest);
-    singleLine[number] = block.layout()->lineCount() == 1;
-    const qreal delta = height - index.height(number);
+    const qreal delta = height - paragraph.height;
     if (delta != 0) {
         index.setHeight(number, height);
         sizeDirty = true;
@@ -419,8 +533,9 @@ bool EditorLayout::layOutNumbered(const QTextBlock &block, int number) const
 
 void EditorLayout::setWidth(int number, qreal width) const
 {
-    const qreal old = widths[number];
-    widths[number] = width;
+    Paragraph &paragraph = index.edit(number);
+    const qreal old = paragraph.width;
+    paragraph.width = width;
     if (widestStale)
         return;
     if (width > widestLine) {
@@ -435,30 +550,11 @@ void EditorLayout::setWidth(int number, qreal width) const
 qreal EditorLayout::widest() const
 {
     if (widestStale) {
-        widestLine = widths.isEmpty() ? 0 : qMax<qreal>(0, *std::max_element(widths.cbegin(), widths.cend()));
+        widestLine = 0;
+        index.forEach([this](const Paragraph &paragraph, int) { widestLine = qMax(widestLine, paragraph.width); });
         widestStale = false;
     }
     return widestLine;
-}
-
-// A paragraph reached for the first time (a jump to a found word, to the end)
-// is laid out with a screenful around it, so that its place does not move when
-// the view around it is painted.
-void EditorLayout::ensureSurroundingsLaidOut(const QTextBlock &block, int number) const
-{
-    const qreal reach = viewHeight();
-    qreal covered = 0;
-    int above = number - 1;
-    for (QTextBlock b = block.previous(); b.isValid() && covered < reach; b = b.previous(), --above) {
-        layOutNumbered(b, above);
-        covered += index.height(above);
-    }
-    covered = 0;
-    int below = number + 1;
-    for (QTextBlock b = block.next(); b.isValid() && covered < reach; b = b.next(), ++below) {
-        layOutNumbered(b, below);
-        covered += index.height(below);
-    }
 }
 
 // Once a screenful is laid out, its line heights and character widths stand in
@@ -487,12 +583,9 @@ void EditorLayout::calibrateEstimates(const QTextBlock &first, const QTextBlock 
     if (characters > 0 && textWidth > 0)
         charWidthEstimate = textWidth / characters;
 
-    QVector<qreal> heights = index.all();
-    for (int number = 0; number < heights.size(); ++number) {
-        if (laidOutIn[number] != generation)
-            heights[number] = estimatedHeight(lengths[number]);
-    }
-    index.assign(heights);
+    index.setHeights([this](const Paragraph &paragraph) {
+        return paragraph.stamp == generation ? paragraph.height : estimatedHeight(paragraph.length);
+    });
     sizeDirty = true;
 }
 
@@ -528,6 +621,56 @@ QVector<QTextLayout::FormatRange> EditorLayout::selectionsIn(const QTextBlock &b
     return ranges;
 }
 
+qreal EditorLayout::widestLineOf(const QTextBlock &block) const
+{
+    const QTextLayout *layout = block.layout();
+    qreal width = 0;
+    for (int i = 0; i < layout->lineCount(); ++i)
+        width = qMax(width, layout->lineAt(i).naturalTextWidth());
+    return width;
+}
+
+// Of a line many screens wide only the glyphs in view are drawn: drawing a whole
+// line of 100 KB takes tens of milliseconds, on every paint, caret blinks too.
+// They are drawn near the painter's origin, as glyphs far along the line would
+// be lost like those far down the document.
+void EditorLayout::drawLinesInView(QPainter *painter, const QTextLayout *layout, const QRectF &clip) const
+{
+    const QPointF origin = layout->position();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        const QRectF rect = line.rect().translated(origin);
+        if (rect.bottom() < clip.top() || rect.top() > clip.bottom())
+            continue;
+        if (line.naturalTextWidth() <= wideLine) {
+            line.draw(painter, origin);
+            continue;
+        }
+        // Bidirectional reordering keeps what is in view within a few runs of
+        // the characters at the view's edges.
+        constexpr int reorderReach = 256;
+        const int atLeft = line.xToCursor(clip.left() - origin.x());
+        const int atRight = line.xToCursor(clip.right() - origin.x());
+        const int from = qMax(line.textStart(), qMin(atLeft, atRight) - reorderReach);
+        const int to = qMin(line.textStart() + line.textLength(), qMax(atLeft, atRight) + reorderReach);
+        const qreal shift = std::floor(clip.left());
+        const QPointF offset = origin - QPointF(shift, 0);
+        painter->save();
+        painter->translate(shift, 0);
+        const QList<QGlyphRun> runs = line.glyphRuns(from, to - from);
+        for (QGlyphRun run : runs) {
+            if (!run.boundingRect().translated(origin).intersects(clip))
+                continue;
+            QVector<QPointF> positions = run.positions();
+            for (QPointF &position : positions)
+                position += offset;
+            run.setPositions(positions);
+            painter->drawGlyphRun(QPointF(0, 0), run);
+        }
+        painter->restore();
+    }
+}
+
 // The raster engine loses glyphs placed at coordinates of 2^23 and beyond, even
 // when the painter's translation brings them back into view: the painter is moved
 // to the paragraph's top, in double precision, and the paragraph drawn near zero.
@@ -537,7 +680,12 @@ void EditorLayout::drawBlock(QPainter *painter, const QTextBlock &block, qreal t
     QTextLayout *layout = block.layout();
     painter->save();
     painter->translate(0, top);
-    layout->draw(painter, QPointF(0, 0), selectionsIn(block, context), clip.translated(0, -top));
+    const QRectF localClip = clip.translated(0, -top);
+    const QVector<QTextLayout::FormatRange> selections = selectionsIn(block, context);
+    if (selections.isEmpty() && widestLineOf(block) > wideLine)
+        drawLinesInView(painter, layout, localClip);
+    else
+        layout->draw(painter, QPointF(0, 0), selections, localClip);
     const int cursor = context.cursorPosition - block.position();
     if (cursor >= 0 && cursor < block.length())
         layout->drawCursor(painter, QPointF(0, 0), cursor, caretWidth);
@@ -589,14 +737,14 @@ int EditorLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) co
         block = block.previous();
         layOutNumbered(block, --number);
     }
-    while (point.y() >= blockTop(number) + index.height(number) && number + 1 < index.size()) {
+    while (point.y() >= blockTop(number) + index.at(number).height && number + 1 < index.size()) {
         block = block.next();
         layOutNumbered(block, ++number);
     }
 
     // Above the first line is the start, below the last the end.
     const qreal top = blockTop(number);
-    if (point.y() < top || point.y() > top + index.height(number)) {
+    if (point.y() < top || point.y() > top + index.at(number).height) {
         if (accuracy == Qt::ExactHit)
             return -1;
         return point.y() < top ? 0 : doc->characterCount() - 1;
@@ -648,14 +796,16 @@ QRectF EditorLayout::blockBoundingRect(const QTextBlock &block) const
     Entry entry(this);
     ensureIndex();
     const int number = block.blockNumber();
+    // A paragraph reached for the first time is where a jump (to a found word,
+    // to the end) goes; the view, prepared there, keeps it in place.
     if (layOutNumbered(block, number) && isIndexed(number) && !painting)
-        ensureSurroundingsLaidOut(block, number);
+        jumpTarget = number;
     const QTextLayout *layout = block.layout();
     const qreal width = layout->boundingRect().width();
     if (!isIndexed(number))
         return QRectF(layout->position().x(), blockTop(qMin(number, index.size())), width,
                       layout->boundingRect().height());
-    return QRectF(layout->position().x(), blockTop(number), width, index.height(number));
+    return QRectF(layout->position().x(), blockTop(number), width, index.at(number).height);
 }
 
 void EditorLayout::sizeMayHaveChanged() const
@@ -766,7 +916,17 @@ void EditorLayout::prepareView()
         }
     }
 
-    const qreal anchorShownAt = anchorTop - bar->value();
+    qreal anchorShownAt = anchorTop - bar->value();
+    const bool anchorShown = anchorBlock >= 0 && anchorShownAt > 0 && anchorShownAt < height;
+    if (!anchorShown && jumpTarget >= 0 && jumpTarget < index.size()) {
+        const qreal targetShownAt = blockTop(jumpTarget) - bar->value();
+        if (targetShownAt > 0 && targetShownAt < height) {
+            anchorBlock = jumpTarget;
+            anchorTop = blockTop(jumpTarget);
+            anchorShownAt = targetShownAt;
+        }
+    }
+    jumpTarget = -1;
     if (anchorBlock > 0 && anchorBlock < index.size() && anchorShownAt > 0 && anchorShownAt < height) {
         int number = anchorBlock - 1;
         for (QTextBlock block = doc->findBlockByNumber(number); number >= 0; block = block.previous(), --number) {
@@ -785,7 +945,7 @@ void EditorLayout::prepareView()
         const qreal top = blockTop(number);
         if (top > value + height)
             break;
-        if (anchorBlock < 0 && top + index.height(number) > value) {
+        if (anchorBlock < 0 && top + index.at(number).height > value) {
             anchorBlock = number;
             anchorTop = top;
         }

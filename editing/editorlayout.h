@@ -59,23 +59,65 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Heights of all paragraphs, in a Fenwick tree so that the top of a paragraph
-    // and the paragraph at a height are both found in logarithmic time.
-    class HeightIndex
+    // What the layout knows of each paragraph.
+    struct Paragraph
+    {
+        qreal height = 0;
+        qreal width = -1;  // of its widest line; negative while its height is estimated
+        int length = 0;    // to estimate its height without the document
+        quint32 stamp = 0; // the generation it was laid out in
+        bool singleLine = false;
+    };
+
+    // All paragraphs, in chunks of a few hundred with a Fenwick tree over the
+    // chunks' heights and counts: the top of a paragraph, the paragraph at a
+    // height, and inserting or removing paragraphs anywhere all take time
+    // logarithmic in the number of chunks plus the size of one chunk.
+    class ParagraphIndex
     {
     public:
-        void assign(const QVector<qreal> &heights);
-        int size() const { return heights.size(); }
-        qreal height(int block) const { return heights.at(block); }
-        void setHeight(int block, qreal height);
-        qreal top(int block) const;
-        qreal total() const { return top(heights.size()); }
+        void assign(const QVector<Paragraph> &paragraphs);
+        int size() const { return count; }
+        const Paragraph &at(int number) const;
+        Paragraph &edit(int number); // everything but the height
+        void setHeight(int number, qreal height);
+        qreal top(int number) const;
+        qreal total() const;
         int blockAt(qreal y) const;
-        const QVector<qreal> &all() const { return heights; }
+        void replace(int first, int removed, const QVector<Paragraph> &inserted);
+        template <typename Visit> void forEach(Visit visit) const
+        {
+            int number = 0;
+            for (const Chunk &chunk : chunks)
+                for (const Paragraph &paragraph : chunk.paragraphs)
+                    visit(paragraph, number++);
+        }
+        template <typename NewHeight> void setHeights(NewHeight newHeight)
+        {
+            for (Chunk &chunk : chunks) {
+                chunk.height = 0;
+                for (Paragraph &paragraph : chunk.paragraphs) {
+                    paragraph.height = newHeight(paragraph);
+                    chunk.height += paragraph.height;
+                }
+            }
+            rebuildTrees();
+        }
 
     private:
-        QVector<qreal> heights;
-        QVector<qreal> tree;
+        struct Chunk
+        {
+            QVector<Paragraph> paragraphs;
+            qreal height = 0;
+        };
+        int chunkOf(int number, int *offset) const;
+        void rebuildTrees();
+        static QVector<Chunk> chunked(const QVector<Paragraph> &paragraphs);
+
+        QVector<Chunk> chunks;
+        QVector<qreal> heightTree;
+        QVector<int> countTree;
+        int count = 0;
     };
 
     // Public entry points nest; the size is reported when the outermost returns.
@@ -120,10 +162,11 @@ private:
     bool isIndexed(int blockNumber) const;
     int ensureLaidOut(const QTextBlock &block) const;
     bool layOutNumbered(const QTextBlock &block, int number) const;
-    void ensureSurroundingsLaidOut(const QTextBlock &block, int number) const;
     qreal blockTop(int blockNumber) const;
     qreal widest() const;
     void setWidth(int blockNumber, qreal width) const;
+    qreal widestLineOf(const QTextBlock &block) const;
+    void drawLinesInView(QPainter *painter, const QTextLayout *layout, const QRectF &clip) const;
     void drawBlock(QPainter *painter, const QTextBlock &block, qreal top, const PaintContext &context,
                    const QRectF &clip) const;
     QVector<QTextLayout::FormatRange> selectionsIn(const QTextBlock &block, const PaintContext &context) const;
@@ -135,14 +178,10 @@ private:
     void shiftView(qreal delta) const;
     void scrollWithoutMoving(int target) const;
 
-    mutable HeightIndex index;
-    mutable QVector<quint32> laidOutIn; // the generation each paragraph was laid out in
-    mutable QVector<qreal> widths;      // of each paragraph's widest line, once laid out
-    mutable QVector<char> singleLine;   // whether the paragraph was one line when laid out
+    mutable ParagraphIndex index;
     mutable LayoutKey laidOutWith;
     mutable quint32 generation = 1;
     mutable bool indexStale = true;
-    mutable QVector<int> lengths; // of every paragraph, to estimate heights without the document
     mutable bool lengthsStale = true;
     mutable qreal widestLine = 0;
     mutable bool widestStale = false;
@@ -172,6 +211,7 @@ private:
     mutable int anchorValue = 0;
     mutable bool reanchor = false;
     mutable bool shifting = false;
+    mutable int jumpTarget = -1; // the paragraph last reached outside the view
 };
 
 #endif

@@ -6,6 +6,8 @@
 #include <QTextBlock>
 #include <QTextEdit>
 
+#include <cmath>
+
 namespace {
 
 const QString persianLine = QString::fromUtf8("\u0641\u0627\u06CC\u0644 \u0645\u062A\u0646\u06CC \u062C\u062F\u06CC\u062F");
@@ -86,6 +88,8 @@ class EditorLayoutTest : public QObject
 private slots:
     void laysOutOnlyWhatIsShown();
     void paragraphsStackAfterEdits();
+    void paragraphsStackAfterLargeEdits_data();
+    void paragraphsStackAfterLargeEdits();
     void positionsAndPointsAgree();
     void alignment_data();
     void alignment();
@@ -115,6 +119,12 @@ void EditorLayoutTest::laysOutOnlyWhatIsShown()
     QTRY_VERIFY(editor.edit.document()->lastBlock().layout()->lineCount() > 0);
     QVERIFY(editor.edit.verticalScrollBar()->value() > 0);
     QVERIFY(laidOutParagraphs(editor.edit.document()) < 400);
+    // Below thousands of estimated heights, tops stay on whole pixels, so that
+    // selections spanning paragraphs have no seams.
+    for (QTextBlock block = editor.edit.document()->lastBlock(); block.blockNumber() > 19900; block = block.previous()) {
+        const qreal top = editor.layout->blockBoundingRect(block).top();
+        QCOMPARE(top, std::round(top));
+    }
     // The estimate of the whole height is close to the real one.
     QCOMPARE(stackingFault(editor.edit.document()), QString());
     const qreal real = editor.layout->documentSize().height();
@@ -146,6 +156,39 @@ void EditorLayoutTest::paragraphsStackAfterEdits()
         const QString fault = stackingFault(editor.edit.document());
         QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("step %1: %2").arg(step).arg(fault)));
     }
+}
+
+void EditorLayoutTest::paragraphsStackAfterLargeEdits_data()
+{
+    QTest::addColumn<int>("from");     // paragraph where the edit starts
+    QTest::addColumn<int>("removed");  // whole paragraphs removed there
+    QTest::addColumn<int>("inserted"); // paragraphs inserted there
+    QTest::newRow("many inserted") << 511 << 0 << 1500;
+    QTest::newRow("removed across hundreds") << 100 << 900 << 0;
+    QTest::newRow("replaced across hundreds") << 400 << 300 << 40;
+    QTest::newRow("all but the last removed") << 0 << 1599 << 0;
+    QTest::newRow("appended") << 1599 << 0 << 700;
+}
+
+void EditorLayoutTest::paragraphsStackAfterLargeEdits()
+{
+    QFETCH(int, from);
+    QFETCH(int, removed);
+    QFETCH(int, inserted);
+    Editor editor;
+    editor.setOption(QTextOption::WordWrap, Qt::LayoutDirectionAuto);
+    editor.edit.setPlainText(mixedParagraphs(1600));
+    editor.show();
+    QTextDocument *document = editor.edit.document();
+    QTextCursor cursor(document->findBlockByNumber(from));
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, removed);
+    cursor.insertText(QStringLiteral("new\n").repeated(inserted));
+    QCOMPARE(document->blockCount(), 1600 - removed + inserted);
+    QCOMPARE(stackingFault(document), QString());
+    // And once more, now that every paragraph has its real height.
+    cursor.setPosition(document->findBlockByNumber(document->blockCount() / 2).position());
+    cursor.insertText(QStringLiteral("a\nb\n"));
+    QCOMPARE(stackingFault(document), QString());
 }
 
 void EditorLayoutTest::positionsAndPointsAgree()

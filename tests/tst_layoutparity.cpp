@@ -283,11 +283,16 @@ void LayoutParityTest::sameView()
     COMPARE_VIEWS("Page Up", !estimated);
     bothKey(Qt::Key_End);
     COMPARE_VIEWS("End", !estimated);
+    bothKey(Qt::Key_A, Qt::ControlModifier);
+    COMPARE_VIEWS("all selected", !estimated);
 
     bothKey(Qt::Key_Home, Qt::ControlModifier);
     COMPARE_VIEWS("Ctrl+Home", !estimated);
     bothWheel(-4);
     COMPARE_VIEWS("wheel down", !estimated);
+    for (int i = 0; i < 3; ++i)
+        bothKey(Qt::Key_Down, Qt::ShiftModifier);
+    COMPARE_VIEWS("selected lines", !estimated);
 
     // A found word near the end, selected from the top.
     bothKey(Qt::Key_Home, Qt::ControlModifier);
