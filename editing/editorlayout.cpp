@@ -279,7 +279,7 @@ void EditorLayout::resetEstimates() const
 void EditorLayout::rebuildAll() const
 {
     QTextDocument *doc = document();
-    const bool sameParagraphs = !lengthsStale && index.size() == doc->blockCount();
+    const bool sameParagraphs = !paragraphsStale && index.size() == doc->blockCount();
     const LayoutKey key = currentKey();
     const bool onlyWidthChanged = sameParagraphs && key == laidOutWith;
     laidOutWith = key;
@@ -298,7 +298,7 @@ void EditorLayout::rebuildAll() const
             paragraphs.append(paragraph);
         }
         index.assign(paragraphs);
-        lengthsStale = false;
+        paragraphsStale = false;
     } else {
         // A new page width leaves the height of every unwrapped paragraph, and of
         // a wrapped one that was one line and still fits, as it was.
@@ -403,10 +403,10 @@ void EditorLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         // changes, and the index is rebuilt once, when it is next needed. Where
         // heights are estimated, the same text keeps the paragraph at the top of
         // the view in place; laid out whole, the view keeps its scroll position.
-        if (!sameText || lengthsStale)
+        if (!sameText || paragraphsStale)
             anchorBlock = -1;
         reanchor = anchorBlock >= 0 && doc->characterCount() > wholeLayoutLimit;
-        lengthsStale = lengthsStale || !sameText;
+        paragraphsStale = paragraphsStale || !sameText;
         indexStale = true;
     } else {
         const int blockCount = doc->blockCount();
@@ -420,7 +420,7 @@ void EditorLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         }
         if (first < 0 || oldLast < first - 1 || oldLast >= index.size()) {
             indexStale = true;
-            lengthsStale = true;
+            paragraphsStale = true;
         } else if (oldLast == newLast) {
             markChanged(first, newLast);
         } else {

@@ -180,7 +180,7 @@ private:
     mutable LayoutKey laidOutWith;
     mutable quint32 generation = 1;
     mutable bool indexStale = true;
-    mutable bool lengthsStale = true;
+    mutable bool paragraphsStale = true;
     mutable qreal widestLine = 0;
     mutable bool widestStale = false;
     mutable QFont estimatedFont;
