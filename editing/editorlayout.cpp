@@ -279,7 +279,7 @@ void EditorLayout::resetEstimates() const
 void EditorLayout::rebuildAll() const
 {
     QTextDocument *doc = document();
-    const bool sameParagraphs = !lengthsStale && index.size() == doc->blockCount();
+    const bool sameParagraphs = !paragraphsStale && index.size() == doc->blockCount();
     const LayoutKey key = currentKey();
     const bool onlyWidthChanged = sameParagraphs && key == laidOutWith;
     laidOutWith = key;
@@ -298,7 +298,7 @@ void EditorLayout::rebuildAll() const
             paragraphs.append(paragraph);
         }
         index.assign(paragraphs);
-        lengthsStale = false;
+        paragraphsStale = false;
     } else {
         // A new page width leaves the height of every unwrapped paragraph, and of
         // a wrapped one that was one line and still fits, as it was.
@@ -396,17 +396,17 @@ void EditorLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     // removed, and leaves the paragraphs' lengths as they were.
     const bool sameText = wholeDocument && charsRemoved == 0 && charsAdded == doc->characterCount();
     clearStaleLines(from, charsAdded, sameText);
-    if (from == 0 && charsRemoved == 0 && charsAdded == doc->characterCount())
+    if (sameText)
         hasAlignment = false;
     if (wholeDocument || indexStale) {
         // Loading a file, a new page width, font or text option: every paragraph
         // changes, and the index is rebuilt once, when it is next needed. Where
         // heights are estimated, the same text keeps the paragraph at the top of
         // the view in place; laid out whole, the view keeps its scroll position.
-        if (!sameText || lengthsStale)
+        if (!sameText || paragraphsStale)
             anchorBlock = -1;
         reanchor = anchorBlock >= 0 && doc->characterCount() > wholeLayoutLimit;
-        lengthsStale = lengthsStale || !sameText;
+        paragraphsStale = paragraphsStale || !sameText;
         indexStale = true;
     } else {
         const int blockCount = doc->blockCount();
@@ -420,7 +420,7 @@ void EditorLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         }
         if (first < 0 || oldLast < first - 1 || oldLast >= index.size()) {
             indexStale = true;
-            lengthsStale = true;
+            paragraphsStale = true;
         } else if (oldLast == newLast) {
             markChanged(first, newLast);
         } else {
@@ -495,15 +495,6 @@ bool EditorLayout::isIndexed(int blockNumber) const
 {
     ensureIndex();
     return blockNumber >= 0 && blockNumber < index.size() && index.size() == document()->blockCount();
-}
-
-// Returns the paragraph's number, which callers need next and which takes a
-// walk down the document's block tree to find.
-int EditorLayout::ensureLaidOut(const QTextBlock &block) const
-{
-    const int number = block.blockNumber();
-    layOutNumbered(block, number);
-    return number;
 }
 
 // Returns whether the paragraph had to be laid out.
@@ -621,15 +612,6 @@ QVector<QTextLayout::FormatRange> EditorLayout::selectionsIn(const QTextBlock &b
     return ranges;
 }
 
-qreal EditorLayout::widestLineOf(const QTextBlock &block) const
-{
-    const QTextLayout *layout = block.layout();
-    qreal width = 0;
-    for (int i = 0; i < layout->lineCount(); ++i)
-        width = qMax(width, layout->lineAt(i).naturalTextWidth());
-    return width;
-}
-
 // Of a line many screens wide only the glyphs in view are drawn: drawing a whole
 // line of 100 KB takes tens of milliseconds, on every paint, caret blinks too.
 // They are drawn near the painter's origin, as glyphs far along the line would
@@ -674,7 +656,7 @@ void EditorLayout::drawLinesInView(QPainter *painter, const QTextLayout *layout,
 // The raster engine loses glyphs placed at coordinates of 2^23 and beyond, even
 // when the painter's translation brings them back into view: the painter is moved
 // to the paragraph's top, in double precision, and the paragraph drawn near zero.
-void EditorLayout::drawBlock(QPainter *painter, const QTextBlock &block, qreal top,
+void EditorLayout::drawBlock(QPainter *painter, const QTextBlock &block, int number, qreal top,
                              const PaintContext &context, const QRectF &clip) const
 {
     QTextLayout *layout = block.layout();
@@ -682,7 +664,7 @@ void EditorLayout::drawBlock(QPainter *painter, const QTextBlock &block, qreal t
     painter->translate(0, top);
     const QRectF localClip = clip.translated(0, -top);
     const QVector<QTextLayout::FormatRange> selections = selectionsIn(block, context);
-    if (selections.isEmpty() && widestLineOf(block) > wideLine)
+    if (selections.isEmpty() && index.at(number).width > wideLine)
         drawLinesInView(painter, layout, localClip);
     else
         layout->draw(painter, QPointF(0, 0), selections, localClip);
@@ -714,7 +696,7 @@ void EditorLayout::draw(QPainter *painter, const PaintContext &context)
         const qreal top = blockTop(number);
         if (top > clip.bottom())
             break;
-        drawBlock(painter, block, top, context, clip);
+        drawBlock(painter, block, number, top, context, clip);
         block = block.next();
     }
     if (!calibrated)

@@ -160,14 +160,12 @@ private:
     qreal lineWidth() const;
     qreal layOut(const QTextBlock &block, qreal *widest) const;
     bool isIndexed(int blockNumber) const;
-    int ensureLaidOut(const QTextBlock &block) const;
     bool layOutNumbered(const QTextBlock &block, int number) const;
     qreal blockTop(int blockNumber) const;
     qreal widest() const;
     void setWidth(int blockNumber, qreal width) const;
-    qreal widestLineOf(const QTextBlock &block) const;
     void drawLinesInView(QPainter *painter, const QTextLayout *layout, const QRectF &clip) const;
-    void drawBlock(QPainter *painter, const QTextBlock &block, qreal top, const PaintContext &context,
+    void drawBlock(QPainter *painter, const QTextBlock &block, int number, qreal top, const PaintContext &context,
                    const QRectF &clip) const;
     QVector<QTextLayout::FormatRange> selectionsIn(const QTextBlock &block, const PaintContext &context) const;
     void sizeMayHaveChanged() const;
@@ -182,7 +180,7 @@ private:
     mutable LayoutKey laidOutWith;
     mutable quint32 generation = 1;
     mutable bool indexStale = true;
-    mutable bool lengthsStale = true;
+    mutable bool paragraphsStale = true;
     mutable qreal widestLine = 0;
     mutable bool widestStale = false;
     mutable QFont estimatedFont;
