@@ -19,14 +19,13 @@ MainWindow::MainWindow(QWidget *parent)
     ui->pushReplaceAll->setVisible(false);
     ui->pushFindAll->setVisible(false);
     ui->dockWidget_2->setAllowedAreas(Qt::NoDockWidgetArea);
-    installEditorLayout();
+    installEditorLayout(ui->textEdit->document());
     followDocumentForSearch();
     setUpLoading();
 }
 
-void MainWindow::installEditorLayout()
+void MainWindow::installEditorLayout(QTextDocument *document)
 {
-    QTextDocument *document = ui->textEdit->document();
     auto *layout = new EditorLayout(document);
     layout->setPaintDevice(ui->textEdit->viewport());
     document->setDocumentLayout(layout);

@@ -7,7 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -65,11 +66,16 @@ DocumentLoader *loaderOf(MainWindow &window)
 
 bool untilLoaded(MainWindow &window)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (loaderOf(window)->isLoading() && clock.elapsed() < patienceMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    return !loaderOf(window)->isLoading();
+    DocumentLoader *loader = loaderOf(window);
+    if (loader->isLoading()) {
+        QEventLoop loop;
+        QObject::connect(loader, &DocumentLoader::ended, &loop, &QEventLoop::quit);
+        QTimer::singleShot(patienceMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    // The first paint of the whole document.
+    window.findChild<QTextEdit *>(QStringLiteral("textEdit"))->viewport()->update();
+    return !loader->isLoading() && showUntilPainted(window);
 }
 
 // Start-up as the program does it, with `path` on the command line (none when

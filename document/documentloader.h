@@ -5,26 +5,30 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 QT_BEGIN_NAMESPACE
+class QTextDocument;
 class QTextEdit;
 class QThread;
 QT_END_NAMESPACE
 
 // Puts a file's text into an editor so that the window never waits long for
 // it. A small file goes in at once. Of a large one the first screenful is read
-// and shown at once, while another thread reads and decodes the whole file;
-// the rest is then appended a piece at a time from the event loop, with undo
-// off and the editor's signals held back, until the document holds exactly the
-// text of a one-step load.
+// and shown at once, while another thread reads and decodes the whole file and
+// builds a document of it, which then takes the place of the editor's own:
+// the toolkit's document costs microseconds per paragraph to fill, seconds for
+// a large file, and so costs them away from the window.
 class DocumentLoader : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit DocumentLoader(QTextEdit *editor);
+    // `prepare` readies a document for the editor (its layout) before the
+    // editor takes it.
+    DocumentLoader(QTextEdit *editor, std::function<void(QTextDocument *)> prepare);
     ~DocumentLoader() override;
 
     // Starts reading the file at `path`; false, with nothing changed (a load in
@@ -34,17 +38,16 @@ public:
     // progress. Afterwards isLoading() tells whether more is to come.
     void start();
     bool isLoading() const { return loading; }
-    // Puts in everything that is still to come, now.
+    // Waits for the whole text and puts it in now.
     void complete();
     // Leaves the document with what has arrived.
     void stop();
-    // How much of the text is in, in percent; -1 while it is being read.
+    // How much of the document is built, in percent; -1 while the file is read.
     int percentDone() const;
 
     // Files up to `wholeFileBytes` go in at once; of others the first
-    // `firstPartBytes` are shown at once and the rest is appended in pieces of
-    // about `pieceUnits` characters at first.
-    void setPieceSizes(qint64 wholeFileBytes, int firstPartBytes, int pieceUnits);
+    // `firstPartBytes` are shown at once.
+    void setSizes(qint64 wholeFileBytes, int firstPartBytes);
 
 signals:
     void progressed(int percent);
@@ -58,26 +61,20 @@ signals:
 private:
     struct Reading;
 
+    static void readAndBuild(Reading &reading, QThread *receiver);
     void receive(const std::shared_ptr<Reading> &reading);
-    void takeText();
-    void appendPiece();
-    void appendStep();
-    void finish();
+    void adopt(QTextDocument *document);
+    void end();
 
     QTextEdit *editor;
+    std::function<void(QTextDocument *)> prepare;
     std::shared_ptr<Reading> pending; // opened, not yet started
     std::shared_ptr<Reading> current; // being loaded
-    QString firstPart;
-    QString text;
-    int appended = 0;
-    bool textArrived = false;
+    std::vector<std::shared_ptr<Reading>> readings; // whose reader runs
     bool loading = false;
-    bool undoWasEnabled = true;
-    int pieceUnits;
     qint64 wholeFileBytes;
     int firstPartBytes;
-    QTimer stepTimer;
-    std::vector<QThread *> readers;
+    QTimer progressTimer;
 };
 
 #endif

@@ -81,10 +81,10 @@ DocumentLoader *loaderOf(MainWindow &window)
     return window.findChild<DocumentLoader *>();
 }
 
-// Small pieces, so that a few kilobytes take many steps of the event loop.
+// Small sizes, so that a few kilobytes load in the background.
 void loadInPieces(MainWindow &window)
 {
-    loaderOf(window)->setPieceSizes(1024, 512, 256);
+    loaderOf(window)->setSizes(1024, 512);
 }
 
 } // namespace
