@@ -2,13 +2,10 @@
 #include "shownwindow.h"
 
 #include "app/startup.h"
-#include "document/documentloader.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QEventLoop>
-#include <QTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -28,8 +25,6 @@
 // document against a small one, and files of long lines.
 
 namespace {
-
-constexpr int patienceMs = 600000;
 
 QTemporaryDir &scratch()
 {
@@ -57,25 +52,6 @@ QString oneLineFile(qint64 bytes)
     QString text = mixedDocument(bytes);
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return writeFile(QStringLiteral("line-%1.txt").arg(bytes), text);
-}
-
-DocumentLoader *loaderOf(MainWindow &window)
-{
-    return window.findChild<DocumentLoader *>();
-}
-
-bool untilLoaded(MainWindow &window)
-{
-    DocumentLoader *loader = loaderOf(window);
-    if (loader->isLoading()) {
-        QEventLoop loop;
-        QObject::connect(loader, &DocumentLoader::ended, &loop, &QEventLoop::quit);
-        QTimer::singleShot(patienceMs, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    // The first paint of the whole document.
-    window.findChild<QTextEdit *>(QStringLiteral("textEdit"))->viewport()->update();
-    return !loader->isLoading() && showUntilPainted(window);
 }
 
 // Start-up as the program does it, with `path` on the command line (none when

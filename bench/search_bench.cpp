@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "benchsupport.h"
 #include "search/searchkey.h"
+#include "shownwindow.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -85,6 +86,8 @@ struct SearchWindow
             file.write(documentWithFindWord(bytes).toUtf8());
         file.close();
         window.loadFile(path);
+        window.show();
+        untilLoaded(window);
         window.findChild<QPlainTextEdit *>(QStringLiteral("plainFind"))->setPlainText(findWord);
         window.findChild<QPlainTextEdit *>(QStringLiteral("plainReplace"))->setPlainText(sameKeyWord);
         window.show();

@@ -256,12 +256,17 @@ void LoadingTest::closingStopsTheLoadWithoutAQuestion()
     window->show();
     window->loadFile(writeFile(QStringLiteral("document.txt"), sampleLines()));
     QVERIFY(loaderOf(*window)->isLoading());
-    MessageBoxAnswer answer;
-    answer.queue(QMessageBox::Cancel);
+    bool asked = false;
+    whenModal([&asked](QWidget *modal) {
+        asked = true;
+        QTest::keyClick(modal, Qt::Key_Escape);
+    }, 200);
     QVERIFY(window->close());
-    QVERIFY(!answer.seen);
+    QVERIFY(!asked);
     QVERIFY(!loaderOf(*window)->isLoading());
-    QTest::qWait(20); // lets the reader's last report arrive, which must change nothing
+    // Lets the answerer give up and the reader's last report arrive, which must
+    // change nothing.
+    QTest::qWait(300);
     QVERIFY(ui->textEdit->toPlainText().size() < decodeText(sampleLines()).size());
 }
 
