@@ -2,6 +2,7 @@
 
 #include "document/textfile.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalBlocker>
@@ -19,6 +20,7 @@ namespace {
 
 constexpr int pieceUnits = 1 << 20;
 constexpr int progressIntervalMs = 100;
+constexpr int readerDelayMs = 100;
 
 bool startsWithUtf8(const QByteArray &bytes)
 {
@@ -59,6 +61,7 @@ struct DocumentLoader::Reading
     QString path;
     QString firstPart;
     QThread *reader = nullptr;
+    bool started = false;
     std::atomic<bool> cancelled{false};
     std::atomic<int> permille{-1};
     // Written by the reader until it has finished.
@@ -105,6 +108,9 @@ DocumentLoader::DocumentLoader(QTextEdit *editor, std::function<void(QTextDocume
     , wholeFileBytes(2 * 1024 * 1024)
     , firstPartBytes(64 * 1024)
 {
+    readerDelay.setSingleShot(true);
+    readerDelay.setInterval(readerDelayMs);
+    connect(&readerDelay, &QTimer::timeout, this, &DocumentLoader::startReader);
     progressTimer.setInterval(progressIntervalMs);
     connect(&progressTimer, &QTimer::timeout, this, [this] { emit progressed(percentDone()); });
 }
@@ -113,7 +119,8 @@ DocumentLoader::~DocumentLoader()
 {
     for (const auto &reading : readings) {
         reading->cancelled = true;
-        reading->reader->wait();
+        if (reading->started)
+            reading->reader->wait();
         delete reading->reader;
         delete reading->document;
     }
@@ -151,9 +158,28 @@ bool DocumentLoader::open(const QString &name)
     reading->reader = QThread::create([raw, receiver] { readAndBuild(*raw, receiver); });
     readings.push_back(reading);
     connect(reading->reader, &QThread::finished, this, [this, reading] { receive(reading); });
-    reading->reader->start();
     pending = reading;
     return true;
+}
+
+// The reader begins once the first part is on screen, or soon after when the
+// editor is not shown: reading a large file, it makes the memory it fills,
+// which would hold up the first paint.
+void DocumentLoader::startReader()
+{
+    editor->viewport()->removeEventFilter(this);
+    readerDelay.stop();
+    if (loading && !current->started) {
+        current->started = true;
+        current->reader->start();
+    }
+}
+
+bool DocumentLoader::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == editor->viewport() && event->type() == QEvent::Paint)
+        QTimer::singleShot(0, this, &DocumentLoader::startReader);
+    return QObject::eventFilter(watched, event);
 }
 
 void DocumentLoader::start()
@@ -167,6 +193,8 @@ void DocumentLoader::start()
     }
     loading = true;
     progressTimer.start();
+    editor->viewport()->installEventFilter(this);
+    readerDelay.start();
 }
 
 void DocumentLoader::receive(const std::shared_ptr<Reading> &reading)
@@ -224,6 +252,7 @@ void DocumentLoader::complete()
 {
     if (!loading)
         return;
+    startReader();
     const std::shared_ptr<Reading> reading = current;
     do
         emit progressed(percentDone());
@@ -236,11 +265,18 @@ void DocumentLoader::stop()
     if (!loading)
         return;
     current->cancelled = true;
+    if (!current->started) {
+        readings.erase(std::find(readings.begin(), readings.end(), current));
+        delete current->reader;
+        current->reader = nullptr;
+    }
     end();
 }
 
 void DocumentLoader::end()
 {
+    editor->viewport()->removeEventFilter(this);
+    readerDelay.stop();
     progressTimer.stop();
     loading = false;
     current.reset();

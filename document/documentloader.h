@@ -62,6 +62,8 @@ private:
     struct Reading;
 
     static void readAndBuild(Reading &reading, QThread *receiver);
+    void startReader();
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void receive(const std::shared_ptr<Reading> &reading);
     void adopt(QTextDocument *document);
     void end();
@@ -75,6 +77,7 @@ private:
     qint64 wholeFileBytes;
     int firstPartBytes;
     QTimer progressTimer;
+    QTimer readerDelay;
 };
 
 #endif
