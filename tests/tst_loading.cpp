@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "document/documentloader.h"
 #include "document/textfile.h"
+#include "search/searchkey.h"
 #include "testsupport.h"
 
 #include <QClipboard>
@@ -237,6 +238,15 @@ void LoadingTest::commandsCompleteTheLoadFirst()
     } else if (command == QLatin1String("type")) {
         QTest::keyClick(ui->textEdit, Qt::Key_X);
         QCOMPARE(ui->textEdit->toPlainText(), QStringLiteral("x") + text);
+        // The search follows the document the load has put in place.
+        ui->plainFind->setPlainText(QStringLiteral("x") + text.left(3).toUpper());
+        ui->pushNext->click();
+        QCOMPARE(ui->textEdit->textCursor().selectionEnd(), 4);
+        QTest::keyClick(ui->textEdit, Qt::Key_End);
+        QTest::keyClick(ui->textEdit, Qt::Key_Y);
+        ui->pushNext->click();
+        QCOMPARE(MainWindowProbe::searchText(*window), searchKeyOf(ui->textEdit->toPlainText(), false, false));
+        ui->actionUndo->trigger();
         ui->actionUndo->trigger();
         QCOMPARE(ui->textEdit->toPlainText(), text);
         QVERIFY(!ui->actionUndo->isEnabled());
