@@ -264,7 +264,7 @@ const bool registered = [] {
     const QString smallStart = add(name(QStringLiteral("StartUpToFirstPaint"), small), [small](benchmark::State &state) {
         startUp(state, shortLinesFile(small), false);
     }, 5);
-    for (qint64 bytes : {10 * MB, 50 * MB, 100 * MB}) {
+    for (qint64 bytes : {1 * MB, 10 * MB, 50 * MB, 100 * MB}) {
         const QString large = add(name(QStringLiteral("StartUpToFirstPaint"), bytes), [bytes](benchmark::State &state) {
             startUp(state, shortLinesFile(scaledSize(bytes)), false);
         }, 3);

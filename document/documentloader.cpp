@@ -9,9 +9,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QThread>
-
 #include <QScrollBar>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -30,9 +29,8 @@ bool startsWithUtf8(const QByteArray &bytes)
 }
 
 // The whole lines among the first bytes of a UTF-8 file; none for a file in
-// another encoding, whose lines cannot be cut apart this way. A paragraph is
-// only ever put in whole: one that grew piece by piece would be laid out again
-// at every piece.
+// another encoding, whose lines cannot be cut apart this way. A line cut off
+// would show otherwise than it will, and a long one be laid out twice.
 QByteArray firstWholeLines(QByteArray head)
 {
     if (!startsWithUtf8(head))
@@ -105,7 +103,7 @@ DocumentLoader::DocumentLoader(QTextEdit *editor, std::function<void(QTextDocume
     : QObject(editor)
     , editor(editor)
     , prepare(std::move(prepare))
-    , wholeFileBytes(2 * 1024 * 1024)
+    , wholeFileBytes(1024 * 1024)
     , firstPartBytes(64 * 1024)
 {
     readerDelay.setSingleShot(true);
