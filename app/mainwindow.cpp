@@ -1,8 +1,8 @@
 #include "app/mainwindow.h"
 
 #include "app/settingsstore.h"
-#include "document/documentloader.h"
 #include "app/windowtitle.h"
+#include "document/documentloader.h"
 #include "editing/editorlayout.h"
 #include "ui_mainwindow.h"
 
