@@ -236,6 +236,7 @@ void DocumentLoader::adopt(QTextDocument *document)
         const QSignalBlocker blocker(editor);
         editor->setDocument(document);
         document->setDefaultTextOption(option);
+        document->setModified(false);
         QTextCursor kept(document);
         kept.setPosition(anchor);
         kept.setPosition(position, QTextCursor::KeepAnchor);

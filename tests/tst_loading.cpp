@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTextOption>
 
 namespace {
 
@@ -51,6 +52,9 @@ struct LoadedState
     int anchor;
     int position;
     QVector<QTextCharFormat> formats;
+    bool documentModified;
+    QTextOption option;
+    QFont font;
 
     static LoadedState of(MainWindow &window)
     {
@@ -59,7 +63,8 @@ struct LoadedState
         const QTextCursor cursor = ui->textEdit->textCursor();
         return {document.toRawText(), document.blockCount(), ui->actionUndo->isEnabled(),
                 ui->actionRedo->isEnabled(), window.windowTitle(), MainWindowProbe::modified(window),
-                MainWindowProbe::currentFile(window), cursor.anchor(), cursor.position(), formatsOf(document)};
+                MainWindowProbe::currentFile(window), cursor.anchor(), cursor.position(), formatsOf(document),
+                document.isModified(), document.defaultTextOption(), document.defaultFont()};
     }
 
     void compare(const LoadedState &expected) const
@@ -74,6 +79,11 @@ struct LoadedState
         QCOMPARE(anchor, expected.anchor);
         QCOMPARE(position, expected.position);
         QVERIFY(formats == expected.formats);
+        QCOMPARE(documentModified, expected.documentModified);
+        QCOMPARE(option.wrapMode(), expected.option.wrapMode());
+        QCOMPARE(option.textDirection(), expected.option.textDirection());
+        QCOMPARE(option.alignment(), expected.option.alignment());
+        QCOMPARE(font, expected.font);
     }
 };
 
