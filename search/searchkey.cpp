@@ -182,13 +182,10 @@ void lowerAndFoldUnits(const ushort *in, ushort *out, int size, const KeyTable &
 
 } // namespace
 
-void writeSearchKey(const ushort *in, ushort *out, int size, bool matchCase, bool matchVariants)
+namespace {
+
+void keyUnits(const ushort *in, ushort *out, int size, bool matchCase, bool matchVariants)
 {
-    if (matchCase && matchVariants) {
-        if (in != out)
-            std::memmove(out, in, size_t(size) * sizeof(ushort));
-        return;
-    }
     const KeyTable &table = keyTable(matchCase, matchVariants);
     if (matchCase)
         foldUnits(in, out, size, table);
@@ -198,12 +195,22 @@ void writeSearchKey(const ushort *in, ushort *out, int size, bool matchCase, boo
         lowerAndFoldUnits(in, out, size, table);
 }
 
+} // namespace
+
+void writeSearchKey(const ushort *in, ushort *out, int size, bool matchCase, bool matchVariants)
+{
+    if (!(matchCase && matchVariants))
+        keyUnits(in, out, size, matchCase, matchVariants);
+    else if (in != out)
+        std::memmove(out, in, size_t(size) * sizeof(ushort));
+}
+
 QString searchKeyOf(const QString &text, bool matchCase, bool matchVariants)
 {
     if (text.isEmpty() || (matchCase && matchVariants))
         return text;
 
     QString key(text.size(), Qt::Uninitialized);
-    writeSearchKey(text.utf16(), reinterpret_cast<ushort *>(key.data()), text.size(), matchCase, matchVariants);
+    keyUnits(text.utf16(), reinterpret_cast<ushort *>(key.data()), text.size(), matchCase, matchVariants);
     return key;
 }
