@@ -1,5 +1,6 @@
 #include "app/loadprogress.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -12,7 +13,7 @@ constexpr int showAfterMs = 500;
 
 } // namespace
 
-LoadProgress::LoadProgress(QWidget *editor)
+LoadProgress::LoadProgress(QAbstractScrollArea *editor)
     : QWidget(editor)
     , label(new QLabel(this))
     , bar(new QProgressBar(this))
@@ -64,14 +65,16 @@ void LoadProgress::end()
 
 bool LoadProgress::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+    if (watched == parentWidget() && event->type() == QEvent::Resize && !isHidden())
         placeOverBottomEdge();
     return QWidget::eventFilter(watched, event);
 }
 
+// Over the text, beside the scroll bars.
 void LoadProgress::placeOverBottomEdge()
 {
-    const QWidget *editor = parentWidget();
-    const int height = sizeHint().height();
-    setGeometry(0, editor->height() - height, editor->width(), height);
+    const auto *editor = static_cast<QAbstractScrollArea *>(parentWidget());
+    const QRect text = editor->viewport()->geometry();
+    const int height = qMin(sizeHint().height(), text.height());
+    setGeometry(text.left(), text.bottom() + 1 - height, text.width(), height);
 }

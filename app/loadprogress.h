@@ -5,6 +5,7 @@
 #include <QWidget>
 
 QT_BEGIN_NAMESPACE
+class QAbstractScrollArea;
 class QLabel;
 class QProgressBar;
 QT_END_NAMESPACE
@@ -16,7 +17,7 @@ class LoadProgress : public QWidget
     Q_OBJECT
 
 public:
-    explicit LoadProgress(QWidget *editor);
+    explicit LoadProgress(QAbstractScrollArea *editor);
 
     // A load of the file `path` has begun.
     void begin(const QString &path);

@@ -1,8 +1,8 @@
 #include "app/mainwindow.h"
 
 #include "app/messagebar.h"
-#include "document/documentloader.h"
 #include "app/windowtitle.h"
+#include "document/documentloader.h"
 #include "editing/editorlayout.h"
 #include "ui_mainwindow.h"
 
@@ -19,15 +19,15 @@ MainWindow::MainWindow(QWidget *parent)
     ui->pushReplaceAll->setVisible(false);
     ui->pushFindAll->setVisible(false);
     ui->dockWidget_2->setAllowedAreas(Qt::NoDockWidgetArea);
-    installEditorLayout();
+    installEditorLayout(ui->textEdit->document());
     installFileDrops();
     followDocumentForSearch();
     setUpLoading();
 }
 
-void MainWindow::installEditorLayout()
+void MainWindow::installEditorLayout(QTextDocument *document)
 {
-    EditorLayout::install(ui->textEdit);
+    EditorLayout::install(ui->textEdit, document);
 }
 
 MainWindow::~MainWindow()

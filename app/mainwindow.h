@@ -10,6 +10,7 @@ QT_BEGIN_NAMESPACE
 class QCloseEvent;
 class QEvent;
 class QFont;
+class QTextDocument;
 class Ui_MainWindow;
 QT_END_NAMESPACE
 
@@ -87,7 +88,7 @@ private slots:
     void on_pushReplacePrev_clicked();
 
 private:
-    void installEditorLayout();
+    void installEditorLayout(QTextDocument *document);
     void installFileDrops();
     void openDroppedFile(const QString &path);
     void setUpLoading();

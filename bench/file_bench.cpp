@@ -35,14 +35,15 @@ QString writeDocumentFile(const QString &name, qint64 bytes)
 }
 
 // The whole start-up with a file named on the command line: the window built,
-// the file read and decoded, the stored layout mode applied, the first paint.
+// the file read and decoded, the stored layout mode applied, the first paint of
+// the whole document.
 void openAtStartUp(benchmark::State &state, qint64 bytes)
 {
     const QString path = writeDocumentFile(QStringLiteral("open.txt"), bytes);
     for (auto _ : state) {
         auto window = std::make_unique<MainWindow>();
         prepareMainWindow(*window, {QStringLiteral("kivo"), path});
-        if (!showUntilPainted(*window))
+        if (!showUntilPainted(*window) || !untilLoaded(*window))
             return reportUnpainted(state);
         state.PauseTiming();
         window.reset();
@@ -96,6 +97,7 @@ void saveDocumentFile(benchmark::State &state, qint64 bytes)
 {
     ShownWindow shown;
     shown.window.loadFile(writeDocumentFile(QStringLiteral("save.txt"), bytes));
+    untilLoaded(shown.window);
     QAction *save = shown.action("actionSave");
     for (auto _ : state)
         save->trigger();
@@ -141,6 +143,7 @@ void measureSavePeak(benchmark::State &state, qint64 bytes, const QString &peakN
     ShownWindow shown;
     const QString path = writeDocumentFile(QStringLiteral("peak.txt"), bytes);
     shown.window.loadFile(path);
+    untilLoaded(shown.window);
     QAction *save = shown.action("actionSave");
     for (auto _ : state) {
         QFile clear(QStringLiteral("/proc/self/clear_refs"));

@@ -2,7 +2,6 @@
 #include "shownwindow.h"
 
 #include "app/startup.h"
-#include "document/documentloader.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -27,8 +27,6 @@
 // document against a small one, and files of long lines.
 
 namespace {
-
-constexpr int patienceMs = 600000;
 
 QTemporaryDir &scratch()
 {
@@ -58,20 +56,6 @@ QString oneLineFile(qint64 bytes)
     return writeFile(QStringLiteral("line-%1.txt").arg(bytes), text);
 }
 
-DocumentLoader *loaderOf(MainWindow &window)
-{
-    return window.findChild<DocumentLoader *>();
-}
-
-bool untilLoaded(MainWindow &window)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (loaderOf(window)->isLoading() && clock.elapsed() < patienceMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    return !loaderOf(window)->isLoading();
-}
-
 // Start-up as the program does it, with `path` on the command line (none when
 // empty), to the first paint of the editor, and with `whole` until the whole
 // file is in. The window is taken down untimed.
@@ -89,6 +73,37 @@ void startUp(benchmark::State &state, const QString &path, bool whole)
             return reportUnpainted(state);
         if (whole && !untilLoaded(*window))
             return state.SkipWithError("the load did not end");
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The longest time the event loop went without turning, from start-up with a
+// large file until the whole of it is in and painted: a timer that should fire
+// every few milliseconds notes the longest gap between its shots.
+void longestStallWhileLoading(benchmark::State &state, const QString &path, const QString &figure)
+{
+    QSettings(QStringLiteral("KivoBench"), QStringLiteral("StartUp")).clear();
+    for (auto _ : state) {
+        auto window = std::make_unique<MainWindow>();
+        QSettings settings(QStringLiteral("KivoBench"), QStringLiteral("StartUp"));
+        QElapsedTimer sinceLast;
+        qint64 longest = 0;
+        QTimer ticks;
+        ticks.setInterval(5);
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            longest = qMax(longest, sinceLast.nsecsElapsed());
+            sinceLast.start();
+        });
+        sinceLast.start();
+        ticks.start();
+        prepareMainWindow(*window, {QStringLiteral("kivo"), path}, settings);
+        if (!showUntilPainted(*window) || !untilLoaded(*window))
+            return reportUnpainted(state);
+        QApplication::processEvents();
+        longest = qMax(longest, sinceLast.nsecsElapsed());
+        recordFigure(figure, double(longest) / 1e9);
         state.PauseTiming();
         window.reset();
         state.ResumeTiming();
@@ -249,7 +264,7 @@ const bool registered = [] {
     const QString smallStart = add(name(QStringLiteral("StartUpToFirstPaint"), small), [small](benchmark::State &state) {
         startUp(state, shortLinesFile(small), false);
     }, 5);
-    for (qint64 bytes : {10 * MB, 50 * MB, 100 * MB}) {
+    for (qint64 bytes : {1 * MB, 10 * MB, 50 * MB, 100 * MB}) {
         const QString large = add(name(QStringLiteral("StartUpToFirstPaint"), bytes), [bytes](benchmark::State &state) {
             startUp(state, shortLinesFile(scaledSize(bytes)), false);
         }, 3);
@@ -263,6 +278,13 @@ const bool registered = [] {
                 loaded);
     }
     addTime(QStringLiteral("empty start-up (against FeatherPad in open-vs.sh)"), emptyStart);
+    for (qint64 bytes : {50 * MB, 100 * MB}) {
+        const QString stall = name(QStringLiteral("LongestStallWhileLoading"), bytes);
+        add(stall + QStringLiteral("/Run"), [bytes, stall](benchmark::State &state) {
+            longestStallWhileLoading(state, shortLinesFile(scaledSize(bytes)), stall);
+        }, 1);
+        addTime(QStringLiteral("longest stall of the event loop while loading %1").arg(sizeLabel(bytes)), stall, 100);
+    }
 
     const qint64 large = 50 * MB;
     const struct

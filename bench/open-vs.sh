@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Usage: bench/open-vs.sh [-s SIZES] [-n RUNS] [-c CORPUS] PROGRAM...
+# Usage: bench/open-vs.sh [--sizes SIZES] [--runs RUNS] [--corpus FILE] PROGRAM...
 #
 # Starts each PROGRAM (a command name or path) with the same generated document
 # (lines of the corpus, repeated and shuffled with a fixed seed) under its own
@@ -7,11 +7,11 @@
 # the time until its first window is visible, until text is first painted in
 # the middle of that window, until it goes idle (no CPU used for IDLE_MS) and
 # of its resident memory then.
-#   -s SIZES   comma-separated sizes, K and M meaning KiB and MiB (default 10M;
-#              0 is an empty file), e.g. -s 10M,50M,100M
-#   -n RUNS    starts per program and size (default 3)
-#   -c CORPUS  the text the documents are made of (default: the project's own
-#              tests/data/mixed-sample.txt)
+#   -s, --sizes SIZES   comma-separated sizes, K and M meaning KiB and MiB
+#                       (default 10M; 0 is an empty file), e.g. -s 10M,50M,100M
+#   -n, --runs RUNS     starts per program and size (default 3)
+#   -c, --corpus FILE   the text the documents are made of (default: the
+#                       project's own tests/data/mixed-sample.txt)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,16 +19,18 @@ sizes=10M
 runs=3
 corpus=$here/../tests/data/mixed-sample.txt
 idle_ms=${IDLE_MS:-500}
-while getopts "s:n:c:" option; do
-    case $option in
-        s) sizes=$OPTARG ;;
-        n) runs=$OPTARG ;;
-        c) corpus=$OPTARG ;;
-        *) exit 2 ;;
+usage() { sed -n '2,17p' "$0"; exit 2; }
+while [ $# -gt 0 ]; do
+    case $1 in
+        -s | --sizes) [ $# -ge 2 ] || usage; sizes=$2; shift 2 ;;
+        -n | --runs) [ $# -ge 2 ] || usage; runs=$2; shift 2 ;;
+        -c | --corpus) [ $# -ge 2 ] || usage; corpus=$2; shift 2 ;;
+        --) shift; break ;;
+        -*) usage ;;
+        *) break ;;
     esac
 done
-shift $((OPTIND - 1))
-[ $# -ge 1 ] || { sed -n '2,16p' "$0"; exit 2; }
+[ $# -ge 1 ] || usage
 [ -s "$corpus" ] || { echo "open-vs.sh: cannot read the corpus $corpus" >&2; exit 1; }
 for tool in Xvfb xdotool xwd python3 setsid; do
     command -v "$tool" >/dev/null || { echo "$tool is needed (apt-get install xvfb xdotool x11-apps python3)" >&2; exit 1; }

@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 #include "benchsupport.h"
+#include "document/documentloader.h"
 #include "search/searchkey.h"
 
 #include <QFile>
@@ -85,6 +86,8 @@ struct SearchWindow
             file.write(documentWithFindWord(bytes).toUtf8());
         file.close();
         window.loadFile(path);
+        // The whole document, before the window runs its event loop.
+        window.findChild<DocumentLoader *>()->complete();
         window.findChild<QPlainTextEdit *>(QStringLiteral("plainFind"))->setPlainText(findWord);
         window.findChild<QPlainTextEdit *>(QStringLiteral("plainReplace"))->setPlainText(sameKeyWord);
         window.show();

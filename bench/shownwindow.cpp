@@ -2,10 +2,14 @@
 
 #include "benchsupport.h"
 
+#include "document/documentloader.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -49,6 +53,19 @@ bool showUntilPainted(QWidget &shown, QTextEdit *edit)
 bool showUntilPainted(MainWindow &window)
 {
     return showUntilPainted(window, window.findChild<QTextEdit *>(QStringLiteral("textEdit")));
+}
+
+bool untilLoaded(MainWindow &window)
+{
+    auto *loader = window.findChild<DocumentLoader *>();
+    if (loader->isLoading()) {
+        QEventLoop loop;
+        QObject::connect(loader, &DocumentLoader::ended, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10 * patienceMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    window.findChild<QTextEdit *>(QStringLiteral("textEdit"))->viewport()->update();
+    return !loader->isLoading() && showUntilPainted(window);
 }
 
 ShownWindow::ShownWindow()

@@ -23,6 +23,10 @@ class PaintWatch;
 bool showUntilPainted(QWidget &shown, QTextEdit *edit);
 bool showUntilPainted(MainWindow &window);
 
+// Runs the event loop until the file the shown window is loading is wholly in
+// and painted.
+bool untilLoaded(MainWindow &window);
+
 // A shown main window and the parts of it the benchmarks drive; every timed
 // step runs until the editor has painted its result.
 struct ShownWindow

@@ -2,20 +2,22 @@
 
 #include "document/textfile.h"
 
-#include <QElapsedTimer>
+#include <QEvent>
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QScrollBar>
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
-constexpr int pieceMilliseconds = 50;
-constexpr int smallestPiece = 16 * 1024;
-constexpr int largestPiece = 16 * 1024 * 1024;
+constexpr int pieceUnits = 1 << 20;
+constexpr int progressIntervalMs = 100;
+constexpr int readerDelayMs = 100;
 
 bool startsWithUtf8(const QByteArray &bytes)
 {
@@ -24,26 +26,14 @@ bool startsWithUtf8(const QByteArray &bytes)
     return !utf16 && !utf32;
 }
 
-// The first bytes of a UTF-8 file up to a line end, or else up to the start of
-// a character; empty for a file in another encoding, whose first part cannot be
-// cut this way.
-QByteArray firstWholeCharacters(QByteArray head)
+// The whole lines among the first bytes of a UTF-8 file; none for a file in
+// another encoding, whose lines cannot be cut apart this way. A line cut off
+// would show otherwise than it will, and a long one be laid out twice.
+QByteArray firstWholeLines(QByteArray head)
 {
     if (!startsWithUtf8(head))
         return QByteArray();
-    const int lineEnd = head.lastIndexOf('\n');
-    if (lineEnd >= head.size() / 2) {
-        head.truncate(lineEnd + 1);
-        return head;
-    }
-    int end = head.size();
-    while (end > 0 && (uchar(head.at(end - 1)) & 0xC0) == 0x80)
-        --end;
-    if (end > 0 && uchar(head.at(end - 1)) >= 0xC0)
-        --end;
-    while (end > 0 && head.at(end - 1) == '\r')
-        --end;
-    head.truncate(end);
+    head.truncate(head.lastIndexOf('\n') + 1);
     return head;
 }
 
@@ -66,36 +56,78 @@ struct DocumentLoader::Reading
 {
     QString path;
     QString firstPart;
-    DecodedText whole; // written by the reader until it has finished
+    DecodedText decoded; // the encoding and kind of the whole file, once read
     QString error;
-    bool read = false;
     QThread *reader = nullptr;
+    bool started = false;
+    std::atomic<bool> cancelled{false};
+    std::atomic<int> permille{-1};
+    // Written by the reader until it has finished.
+    bool read = false;
+    QTextDocument *document = nullptr;
 };
 
-DocumentLoader::DocumentLoader(QTextEdit *editor)
+// Runs in the reader's thread: reads the file and builds a document of it, a
+// piece at a time so that a stopped load ends soon, and hands the document to
+// the thread of `receiver`.
+void DocumentLoader::readAndBuild(Reading &reading, QThread *receiver)
+{
+    reading.read = readTextFile(reading.path, &reading.decoded, &reading.error);
+    if (!reading.read || reading.cancelled)
+        return;
+    const QString text = std::move(reading.decoded.text);
+    auto document = std::make_unique<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    QTextCursor tail(document.get());
+    int done = 0;
+    while (done < text.size()) {
+        if (reading.cancelled)
+            return;
+        int next = qMin(text.size(), done + pieceUnits);
+        if (next < text.size()) {
+            const int lineEnd = text.indexOf(QLatin1Char('\n'), next);
+            next = lineEnd < 0 ? text.size() : lineEnd + 1;
+        }
+        tail.insertText(text.mid(done, next - done));
+        done = next;
+        reading.permille = int(qint64(done) * 1000 / text.size());
+    }
+    reading.permille = 1000;
+    tail = QTextCursor();
+    document->setUndoRedoEnabled(true);
+    document->moveToThread(receiver);
+    reading.document = document.release();
+}
+
+DocumentLoader::DocumentLoader(QTextEdit *editor, std::function<void(QTextDocument *)> prepare)
     : QObject(editor)
     , editor(editor)
-    , pieceUnits(256 * 1024)
-    , wholeFileBytes(2 * 1024 * 1024)
+    , prepare(std::move(prepare))
+    , wholeFileBytes(1024 * 1024)
     , firstPartBytes(64 * 1024)
 {
-    stepTimer.setInterval(0);
-    connect(&stepTimer, &QTimer::timeout, this, &DocumentLoader::appendStep);
+    readerDelay.setSingleShot(true);
+    readerDelay.setInterval(readerDelayMs);
+    connect(&readerDelay, &QTimer::timeout, this, &DocumentLoader::startReader);
+    progressTimer.setInterval(progressIntervalMs);
+    connect(&progressTimer, &QTimer::timeout, this, [this] { emit progressed(percentDone()); });
 }
 
 DocumentLoader::~DocumentLoader()
 {
-    for (QThread *reader : readers) {
-        reader->wait();
-        delete reader;
+    for (const auto &reading : readings) {
+        reading->cancelled = true;
+        if (reading->started)
+            reading->reader->wait();
+        delete reading->reader;
+        delete reading->document;
     }
 }
 
-void DocumentLoader::setPieceSizes(qint64 wholeFile, int firstPartSize, int piece)
+void DocumentLoader::setSizes(qint64 wholeFile, int firstPartSize)
 {
     wholeFileBytes = wholeFile;
     firstPartBytes = firstPartSize;
-    pieceUnits = piece;
 }
 
 bool DocumentLoader::open(const QString &name, QString *errorString)
@@ -107,41 +139,57 @@ bool DocumentLoader::open(const QString &name, QString *errorString)
     if (!readTextFileStart(name, firstPartBytes, &head, &size, errorString))
         return false;
     if (size <= wholeFileBytes) {
-        if (!readTextFile(name, &reading->whole, errorString))
+        if (!readTextFile(name, &reading->decoded, errorString))
             return false;
-        reading->read = true;
+        reading->firstPart = std::move(reading->decoded.text);
         pending = reading;
         return true;
     }
 
-    reading->firstPart = decodeText(firstWholeCharacters(head));
-    reading->reader = QThread::create(
-        [reading] { reading->read = readTextFile(reading->path, &reading->whole, &reading->error); });
-    readers.push_back(reading->reader);
+    reading->firstPart = decodeText(firstWholeLines(head));
+    Reading *raw = reading.get();
+    QThread *receiver = thread();
+    reading->reader = QThread::create([raw, receiver] { readAndBuild(*raw, receiver); });
+    readings.push_back(reading);
     connect(reading->reader, &QThread::finished, this, [this, reading] { receive(reading); });
-    reading->reader->start();
     pending = reading;
     return true;
+}
+
+// The reader begins once the first part is on screen, or soon after when the
+// editor is not shown: reading a large file, it makes the memory it fills,
+// which would hold up the first paint.
+void DocumentLoader::startReader()
+{
+    editor->viewport()->removeEventFilter(this);
+    readerDelay.stop();
+    if (loading && !current->started) {
+        current->started = true;
+        current->reader->start();
+    }
+}
+
+bool DocumentLoader::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == editor->viewport() && event->type() == QEvent::Paint)
+        QTimer::singleShot(0, this, &DocumentLoader::startReader);
+    return QObject::eventFilter(watched, event);
 }
 
 void DocumentLoader::start()
 {
     stop();
     current = std::move(pending);
+    replaceText(editor, current->firstPart);
     if (!current->reader) {
-        takeDetails(current->whole);
-        replaceText(editor, current->whole.text);
+        takeDetails(current->decoded);
         current.reset();
         return;
     }
-    firstPart = current->firstPart;
-    replaceText(editor, firstPart);
-    QTextDocument *document = editor->document();
-    undoWasEnabled = document->isUndoRedoEnabled();
-    document->setUndoRedoEnabled(false);
-    appended = firstPart.size();
-    textArrived = false;
     loading = true;
+    progressTimer.start();
+    editor->viewport()->installEventFilter(this);
+    readerDelay.start();
 }
 
 void DocumentLoader::takeDetails(const DecodedText &decoded)
@@ -152,112 +200,89 @@ void DocumentLoader::takeDetails(const DecodedText &decoded)
 
 void DocumentLoader::receive(const std::shared_ptr<Reading> &reading)
 {
+    const auto it = std::find(readings.begin(), readings.end(), reading);
+    if (it == readings.end())
+        return; // taken already, by complete()
+    readings.erase(it);
     reading->reader->wait();
-    readers.erase(std::find(readers.begin(), readers.end(), reading->reader));
     delete reading->reader;
     reading->reader = nullptr;
-    if (reading == current && loading && !textArrived)
-        takeText();
-}
-
-void DocumentLoader::takeText()
-{
-    textArrived = true;
-    if (!current->read) {
-        failure = current->error;
+    std::unique_ptr<QTextDocument> document(reading->document);
+    reading->document = nullptr;
+    if (reading != current || !loading)
+        return;
+    if (!reading->read) {
+        failure = reading->error;
         stop();
         emit failed();
         return;
     }
-    takeDetails(current->whole);
-    text = std::move(current->whole.text);
-    // The whole file may decode otherwise than its first part alone.
-    if (!text.startsWith(firstPart)) {
-        const QSignalBlocker blocker(editor);
-        QTextCursor all(editor->document());
-        all.select(QTextCursor::Document);
-        all.removeSelectedText();
-        appended = 0;
-    }
-    stepTimer.start();
+    takeDetails(reading->decoded);
+    adopt(document.release());
+    end();
+    emit completed();
 }
 
-void DocumentLoader::appendPiece()
+// The editor takes the document built in the other thread in place of its own,
+// with the font, margin and text option it has, and its cursor where it was.
+void DocumentLoader::adopt(QTextDocument *document)
 {
-    int end = qMin(text.size(), appended + pieceUnits);
-    if (end < text.size()) {
-        const int lineEnd = text.indexOf(QLatin1Char('\n'), end);
-        end = lineEnd < 0 ? text.size() : lineEnd + 1;
-    }
-    const QSignalBlocker blocker(editor);
-    QTextCursor cursor(editor->document());
-    cursor.movePosition(QTextCursor::End);
-    // The editor's cursor stays where it is, also when that is the end.
-    QTextCursor kept = editor->textCursor();
-    const int anchor = kept.anchor();
-    const int position = kept.position();
-    const bool atEnd = position == cursor.position() || anchor == cursor.position();
-    cursor.insertText(text.mid(appended, end - appended));
-    if (atEnd) {
+    QTextDocument *shown = editor->document();
+    document->setParent(shown->parent()); // the editor deletes its documents when it has done with them
+    document->setDefaultFont(shown->defaultFont());
+    document->setDocumentMargin(shown->documentMargin());
+    const QTextOption option = shown->defaultTextOption();
+    const QTextCursor cursor = editor->textCursor();
+    const int anchor = cursor.anchor();
+    const int position = cursor.position();
+    const int scrolled = editor->verticalScrollBar()->value();
+    prepare(document);
+    {
+        const QSignalBlocker blocker(editor);
+        editor->setDocument(document);
+        document->setDefaultTextOption(option);
+        document->setModified(false);
+        QTextCursor kept(document);
         kept.setPosition(anchor);
         kept.setPosition(position, QTextCursor::KeepAnchor);
         editor->setTextCursor(kept);
     }
-    appended = end;
-}
-
-// Each piece is sized from the time the last one took, so that the window
-// keeps answering while the document grows.
-void DocumentLoader::appendStep()
-{
-    QElapsedTimer clock;
-    clock.start();
-    appendPiece();
-    const qint64 spent = qMax<qint64>(1, clock.elapsed());
-    pieceUnits = int(qBound<qint64>(smallestPiece, pieceUnits * pieceMilliseconds / spent, largestPiece));
-    emit progressed(percentDone());
-    if (appended >= text.size())
-        finish();
+    // The scroll bar gets the document's height from the event loop.
+    QScrollBar *bar = editor->verticalScrollBar();
+    QTimer::singleShot(0, bar, [bar, scrolled] { bar->setValue(scrolled); });
 }
 
 void DocumentLoader::complete()
 {
     if (!loading)
         return;
-    if (!textArrived) {
-        current->reader->wait();
-        takeText();
-        if (!loading)
-            return;
-    }
-    while (appended < text.size()) {
-        appendPiece();
+    startReader();
+    const std::shared_ptr<Reading> reading = current;
+    do
         emit progressed(percentDone());
-    }
-    finish();
-}
-
-void DocumentLoader::finish()
-{
-    stepTimer.stop();
-    loading = false;
-    editor->document()->setUndoRedoEnabled(undoWasEnabled);
-    text.clear();
-    firstPart.clear();
-    current.reset();
-    emit completed();
-    emit ended();
+    while (!reading->reader->wait(progressIntervalMs));
+    receive(reading);
 }
 
 void DocumentLoader::stop()
 {
     if (!loading)
         return;
-    stepTimer.stop();
+    current->cancelled = true;
+    if (!current->started) {
+        readings.erase(std::find(readings.begin(), readings.end(), current));
+        delete current->reader;
+        current->reader = nullptr;
+    }
+    end();
+}
+
+void DocumentLoader::end()
+{
+    editor->viewport()->removeEventFilter(this);
+    readerDelay.stop();
+    progressTimer.stop();
     loading = false;
-    editor->document()->setUndoRedoEnabled(undoWasEnabled);
-    text.clear();
-    firstPart.clear();
     current.reset();
     emit ended();
 }
@@ -266,7 +291,6 @@ int DocumentLoader::percentDone() const
 {
     if (!loading)
         return 100;
-    if (!textArrived || text.isEmpty())
-        return -1;
-    return int(qint64(appended) * 100 / text.size());
+    const int permille = current->permille;
+    return permille < 0 ? -1 : permille / 10;
 }

@@ -7,26 +7,30 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 QT_BEGIN_NAMESPACE
+class QTextDocument;
 class QTextEdit;
 class QThread;
 QT_END_NAMESPACE
 
 // Puts a file's text into an editor so that the window never waits long for
 // it. A small file goes in at once. Of a large one the first screenful is read
-// and shown at once, while another thread reads and decodes the whole file;
-// the rest is then appended a piece at a time from the event loop, with undo
-// off and the editor's signals held back, until the document holds exactly the
-// text of a one-step load.
+// and shown at once, while another thread reads and decodes the whole file and
+// builds a document of it, which then takes the place of the editor's own:
+// the toolkit's document costs microseconds per paragraph to fill, seconds for
+// a large file, and so costs them away from the window.
 class DocumentLoader : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit DocumentLoader(QTextEdit *editor);
+    // `prepare` readies a document for the editor (its layout) before the
+    // editor takes it.
+    DocumentLoader(QTextEdit *editor, std::function<void(QTextDocument *)> prepare);
     ~DocumentLoader() override;
 
     // Starts reading the file at `path`; false, with nothing changed (a load in
@@ -36,11 +40,11 @@ public:
     // progress. Afterwards isLoading() tells whether more is to come.
     void start();
     bool isLoading() const { return loading; }
-    // Puts in everything that is still to come, now.
+    // Waits for the whole text and puts it in now.
     void complete();
     // Leaves the document with what has arrived.
     void stop();
-    // How much of the text is in, in percent; -1 while it is being read.
+    // How much of the document is built, in percent; -1 while the file is read.
     int percentDone() const;
     // What the file turned out to be, once its whole text has been read: from
     // start() on for a file that goes in at once, from completed() on for others.
@@ -50,9 +54,8 @@ public:
     QString errorString() const { return failure; }
 
     // Files up to `wholeFileBytes` go in at once; of others the first
-    // `firstPartBytes` are shown at once and the rest is appended in pieces of
-    // about `pieceUnits` characters at first.
-    void setPieceSizes(qint64 wholeFileBytes, int firstPartBytes, int pieceUnits);
+    // `firstPartBytes` are shown at once.
+    void setSizes(qint64 wholeFileBytes, int firstPartBytes);
 
 signals:
     void progressed(int percent);
@@ -66,30 +69,27 @@ signals:
 private:
     struct Reading;
 
+    static void readAndBuild(Reading &reading, QThread *receiver);
+    void startReader();
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void receive(const std::shared_ptr<Reading> &reading);
     void takeDetails(const DecodedText &decoded);
-    void takeText();
-    void appendPiece();
-    void appendStep();
-    void finish();
+    void adopt(QTextDocument *document);
+    void end();
 
     QTextEdit *editor;
+    std::function<void(QTextDocument *)> prepare;
     std::shared_ptr<Reading> pending; // opened, not yet started
     std::shared_ptr<Reading> current; // being loaded
-    QString firstPart;
-    QString text;
-    int appended = 0;
-    bool textArrived = false;
+    std::vector<std::shared_ptr<Reading>> readings; // whose reader runs
     TextEncoding fileEncoding = TextEncoding::Utf8;
     bool fileBinaryLike = false;
     QString failure;
     bool loading = false;
-    bool undoWasEnabled = true;
-    int pieceUnits;
     qint64 wholeFileBytes;
     int firstPartBytes;
-    QTimer stepTimer;
-    std::vector<QThread *> readers;
+    QTimer progressTimer;
+    QTimer readerDelay;
 };
 
 #endif

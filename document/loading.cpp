@@ -6,7 +6,7 @@
 
 void MainWindow::setUpLoading()
 {
-    loader = new DocumentLoader(ui->textEdit);
+    loader = new DocumentLoader(ui->textEdit, [this](QTextDocument *document) { installEditorLayout(document); });
     loadProgress = new LoadProgress(ui->textEdit);
     connect(loader, &DocumentLoader::progressed, loadProgress, &LoadProgress::setPercent);
     connect(loader, &DocumentLoader::ended, loadProgress, &LoadProgress::end);
@@ -26,10 +26,12 @@ void MainWindow::completeLoading()
     loader->complete();
 }
 
-// Ends the load as a load in one step ends, and then records the layout mode
-// that start-up applied meanwhile.
+// Ends the load as a load in one step ends, with the document built apart, and
+// then records the layout mode that start-up applied meanwhile.
 void MainWindow::loadCompleted()
 {
+    followDocumentForSearch();
+    searchTextStale = true;
     ui->textEdit->document()->clearUndoRedoStacks(QTextDocument::UndoAndRedoStacks);
     updateTitle(false);
     takeLoadedFileDetails();

@@ -232,9 +232,10 @@ EditorLayout::EditorLayout(QTextDocument *document)
 {
 }
 
-EditorLayout *EditorLayout::install(QTextEdit *editor)
+EditorLayout *EditorLayout::install(QTextEdit *editor, QTextDocument *document)
 {
-    QTextDocument *document = editor->document();
+    if (!document)
+        document = editor->document();
     auto *layout = new EditorLayout(document);
     layout->setPaintDevice(editor->viewport());
     layout->view = editor->viewport();

@@ -40,8 +40,9 @@ class EditorLayout : public QAbstractTextDocumentLayout
 public:
     explicit EditorLayout(QTextDocument *document);
 
-    // Gives the editor's document a layout of this kind, tied to the editor's view.
-    static EditorLayout *install(QTextEdit *editor);
+    // Gives `document` (by default the editor's own) a layout of this kind, tied
+    // to the editor's view.
+    static EditorLayout *install(QTextEdit *editor, QTextDocument *document = nullptr);
 
     void draw(QPainter *painter, const PaintContext &context) override;
     int hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const override;

@@ -216,13 +216,10 @@ void lowerAndFoldUnits(const ushort *in, ushort *out, int size, const KeyTable &
 
 } // namespace
 
-void writeSearchKey(const ushort *in, ushort *out, int size, bool matchCase, bool matchVariants, KeyCodePath path)
+namespace {
+
+void keyUnits(const ushort *in, ushort *out, int size, bool matchCase, bool matchVariants, KeyCodePath path)
 {
-    if (matchCase && matchVariants) {
-        if (in != out)
-            std::memmove(out, in, size_t(size) * sizeof(ushort));
-        return;
-    }
     const KeyTable &table = keyTable(matchCase, matchVariants);
     if (matchCase)
         foldUnits(in, out, size, table);
@@ -232,12 +229,22 @@ void writeSearchKey(const ushort *in, ushort *out, int size, bool matchCase, boo
         lowerAndFoldUnits(in, out, size, table, path);
 }
 
+} // namespace
+
+void writeSearchKey(const ushort *in, ushort *out, int size, bool matchCase, bool matchVariants, KeyCodePath path)
+{
+    if (!(matchCase && matchVariants))
+        keyUnits(in, out, size, matchCase, matchVariants, path);
+    else if (in != out)
+        std::memmove(out, in, size_t(size) * sizeof(ushort));
+}
+
 QString searchKeyOf(const QString &text, bool matchCase, bool matchVariants, KeyCodePath path)
 {
     if (text.isEmpty() || (matchCase && matchVariants))
         return text;
 
     QString key(text.size(), Qt::Uninitialized);
-    writeSearchKey(text.utf16(), reinterpret_cast<ushort *>(key.data()), text.size(), matchCase, matchVariants, path);
+    keyUnits(text.utf16(), reinterpret_cast<ushort *>(key.data()), text.size(), matchCase, matchVariants, path);
     return key;
 }

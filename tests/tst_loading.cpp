@@ -1,8 +1,10 @@
 #include "app/loadprogress.h"
+#include "app/messagebar.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "document/documentloader.h"
 #include "document/textfile.h"
+#include "search/searchkey.h"
 #include "testsupport.h"
 
 #include <QClipboard>
@@ -11,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTextOption>
 
 namespace {
 
@@ -50,6 +53,10 @@ struct LoadedState
     int anchor;
     int position;
     QVector<QTextCharFormat> formats;
+    bool documentModified;
+    QTextOption option;
+    QFont font;
+    QString notice; // of the message bar: what the file turned out to be
 
     static LoadedState of(MainWindow &window)
     {
@@ -58,7 +65,9 @@ struct LoadedState
         const QTextCursor cursor = ui->textEdit->textCursor();
         return {document.toRawText(), document.blockCount(), ui->actionUndo->isEnabled(),
                 ui->actionRedo->isEnabled(), window.windowTitle(), MainWindowProbe::modified(window),
-                MainWindowProbe::currentFile(window), cursor.anchor(), cursor.position(), formatsOf(document)};
+                MainWindowProbe::currentFile(window), cursor.anchor(), cursor.position(), formatsOf(document),
+                document.isModified(), document.defaultTextOption(), document.defaultFont(),
+                window.findChild<MessageBar *>()->message()};
     }
 
     void compare(const LoadedState &expected) const
@@ -72,7 +81,13 @@ struct LoadedState
         QCOMPARE(currentFile, expected.currentFile);
         QCOMPARE(anchor, expected.anchor);
         QCOMPARE(position, expected.position);
+        QCOMPARE(notice, expected.notice);
         QVERIFY(formats == expected.formats);
+        QCOMPARE(documentModified, expected.documentModified);
+        QCOMPARE(option.wrapMode(), expected.option.wrapMode());
+        QCOMPARE(option.textDirection(), expected.option.textDirection());
+        QCOMPARE(option.alignment(), expected.option.alignment());
+        QCOMPARE(font, expected.font);
     }
 };
 
@@ -81,10 +96,10 @@ DocumentLoader *loaderOf(MainWindow &window)
     return window.findChild<DocumentLoader *>();
 }
 
-// Small pieces, so that a few kilobytes take many steps of the event loop.
+// Small sizes, so that a few kilobytes load in the background.
 void loadInPieces(MainWindow &window)
 {
-    loaderOf(window)->setPieceSizes(1024, 512, 256);
+    loaderOf(window)->setSizes(1024, 512);
 }
 
 } // namespace
@@ -155,6 +170,11 @@ void LoadingTest::loadInPiecesEqualsLoadInOneStep_data()
     QTest::newRow("UTF-16 byte-order mark") << utf16 << true;
     QTest::newRow("malformed bytes") << QByteArray(500, 'a') + "\xC3\n\xE2\x82" + lines + "\xF0\x9F" << true;
     QTest::newRow("characters beyond the BMP") << QByteArray("\xF0\x9F\x98\x80 x\n").repeated(400) << true;
+    QByteArray legacy; // Windows-1256: Persian letters and Latin text
+    for (int i = 0; i < 200; ++i)
+        legacy += "\xD3\xE1\xC7\xE3 \xCF\xE4\xED\xC7 hello world\r\n";
+    QTest::newRow("Windows-1256") << legacy << true;
+    QTest::newRow("control characters") << lines + QByteArray("\0\x01\x02\n", 4) + lines << true;
     QTest::newRow("small file") << QByteArray("small\r\nfile") << false;
     QTest::newRow("empty file") << QByteArray() << false;
 }
@@ -237,6 +257,15 @@ void LoadingTest::commandsCompleteTheLoadFirst()
     } else if (command == QLatin1String("type")) {
         QTest::keyClick(ui->textEdit, Qt::Key_X);
         QCOMPARE(ui->textEdit->toPlainText(), QStringLiteral("x") + text);
+        // The search follows the document the load has put in place.
+        ui->plainFind->setPlainText(QStringLiteral("x") + text.left(3).toUpper());
+        ui->pushNext->click();
+        QCOMPARE(ui->textEdit->textCursor().selectionEnd(), 4);
+        QTest::keyClick(ui->textEdit, Qt::Key_End);
+        QTest::keyClick(ui->textEdit, Qt::Key_Y);
+        ui->pushNext->click();
+        QCOMPARE(MainWindowProbe::searchText(*window), searchKeyOf(ui->textEdit->toPlainText(), false, false));
+        ui->actionUndo->trigger();
         ui->actionUndo->trigger();
         QCOMPARE(ui->textEdit->toPlainText(), text);
         QVERIFY(!ui->actionUndo->isEnabled());
@@ -261,7 +290,7 @@ void LoadingTest::closingStopsTheLoadWithoutAQuestion()
     QVERIFY(window->close());
     QCOMPARE(modals.titles(), QStringList());
     QVERIFY(!loaderOf(*window)->isLoading());
-    QTest::qWait(20); // lets the reader's last report arrive, which must change nothing
+    QTest::qWait(50); // lets the reader's last report arrive, which must change nothing
     QVERIFY(ui->textEdit->toPlainText().size() < decodeText(sampleLines()).size());
 }
 
