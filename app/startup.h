@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef KIVO_STARTUP_H
 #define KIVO_STARTUP_H
 

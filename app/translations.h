@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef KIVO_TRANSLATIONS_H
 #define KIVO_TRANSLATIONS_H
 

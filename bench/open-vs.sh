@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Usage: bench/open-vs.sh [--sizes SIZES] [--runs RUNS] [--corpus FILE] PROGRAM...
 #
 # Starts each PROGRAM (a command name or path) with the same generated document

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the editor together with what a Linux desktop needs to offer it (desktop
 # entry, icon theme images, AppStream metainfo) and describes the Debian package
 # that `cpack -G DEB` builds from that installation.

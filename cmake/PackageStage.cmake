@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by cpack on the staged files before it packs them: adds the files only the
 # Debian package carries (CPACK_KIVO_DEBIAN_FILES, each SOURCE=PATH-IN-PACKAGE) and
 # strips the program of its symbols and of the compiler's notes, as Debian strips

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The stock icons come from the Silk icon set (Debian: famfamfam-silk); the rest of
 # the art lives in Images/. Both are listed in one resource collection.
 set(KIVO_STOCK_ICONS

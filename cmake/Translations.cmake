@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The interface's translations: translations/kivo_<language>.ts, compiled with
 # lrelease at build time and carried as resources under ":/translations".
 # `cmake --build BUILD --target kivo_lupdate` brings the .ts files up to date

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef KIVO_EDITORLAYOUT_H
 #define KIVO_EDITORLAYOUT_H
 

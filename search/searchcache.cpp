@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/searchcache.h"
 
 #include "search/searchkey.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/messagebar.h"
 #include "app/startup.h"
 #include "document/windows1256.h"

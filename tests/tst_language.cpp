@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Started by CTest under several locales; KIVO_EXPECTED_LANGUAGE names the
 // interface each of them must give: fa, ar or en (untranslated).
 #include "app/translations.h"

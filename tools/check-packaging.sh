@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Validates what the install target and the Windows resources carry: builds Kivo in
 # a temporary folder with Debian's build flags, installs it into a temporary prefix,
 # checks the desktop entry, the icons, the AppStream metainfo and the manual page
@@ -129,6 +130,15 @@ check_installed_tree() {
     appstreamcli validate-tree --no-net "$root" >"$work/appstream-tree.log" 2>&1 \
         || { cat "$work/appstream-tree.log" >&2; fail "appstreamcli validate-tree"; }
     passed "installed files, desktop entry and metainfo"
+}
+
+# Every source file says under which licence it is.
+check_licence_headers() {
+    local missing
+    missing=$(git ls-files '*.cpp' '*.h' '*.sh' '*.cmake' 'CMakeLists.txt' '*/CMakeLists.txt' .ci/run \
+        | xargs grep -L 'SPDX-License-Identifier: GPL-3.0-or-later' || true)
+    [ -z "$missing" ] || fail "no SPDX licence header in: $missing"
+    passed "every source file names its licence"
 }
 
 # Builds the icon generator and draws all of the art into $work/art.
@@ -348,6 +358,7 @@ EOF
     passed "Windows resources"
 }
 
+check_licence_headers
 check_metainfo_variants
 draw_current_art
 check_icons_match_art

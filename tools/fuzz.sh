@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-fuzz/ and runs each for a bounded time,
 # starting from the seeds in tests/fuzz/corpus/. Inputs found along the way go

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building and running Kivo need on Debian 12 or later; with --tests
 # also what its tests, benchmarks, fuzz targets and packaging checks need.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds Kivo with its tests and runs them: once in a
 # normal build, once more under AddressSanitizer, UndefinedBehaviorSanitizer and
 # LeakSanitizer; then runs the fuzz targets for a minute each and checks the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any text and find text: the search key keeps its promises, and Find selects
 // an occurrence by the rules, or says there is none only when there is none.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes, loaded and saved the way the editor does it: decoded, put into a
 // text document, written back. Checks that the text survives both ways, and
 // that a file read as Windows-1256 is written back byte for byte.

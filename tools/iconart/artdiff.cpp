@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compares freshly drawn art with the committed files, image by image:
 //   kivo-artdiff EXPECTED ACTUAL
 // EXPECTED and ACTUAL are two image files (a .ico counts as all of its images)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws Kivo's icon art and writes it as the files the editor ships:
 //   OUTDIR/icons/<name>.png  16 x 16 symbols for menus and toolbars
 //   OUTDIR/rad.ico           the application icon in six sizes
