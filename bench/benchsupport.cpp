@@ -143,3 +143,13 @@ void printRatios()
                     value <= ratio.goal ? "met" : "MISSED");
     }
 }
+
+QString registerTimed(const QString &name, std::function<void(benchmark::State &)> run, int iterations)
+{
+    auto *benchmark = benchmark::RegisterBenchmark(name.toStdString().c_str(), std::move(run));
+    benchmark->Unit(benchmark::kMillisecond);
+    if (iterations == 0)
+        return name;
+    benchmark->Iterations(iterations);
+    return name + QStringLiteral("/iterations:%1").arg(iterations);
+}

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
 // Sizes of generated documents, in bytes of UTF-8. With --quick every size is
 // divided by 100, so that a run takes seconds (CI runs it that way).
 qint64 scaledSize(qint64 bytes);
@@ -21,6 +25,10 @@ QString corpusPath();
 // A document of about `bytes` bytes of UTF-8: lines of the corpus, repeated and
 // shuffled with a fixed seed.
 QString mixedDocument(qint64 bytes, unsigned seed = 1);
+
+// Registers a benchmark timed in milliseconds, run `iterations` times if that is
+// not 0; returns the name its figure is kept under.
+QString registerTimed(const QString &name, std::function<void(benchmark::State &)> run, int iterations = 0);
 
 // Declares a figure printed after all benchmarks ran: the figure `numerator`
 // divided by the figure `denominator`, against the goal (at most). A

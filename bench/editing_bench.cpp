@@ -113,21 +113,13 @@ QString benchmarkName(const char *what, qint64 bytes)
     return QStringLiteral("Editing/%1/%2").arg(QLatin1String(what), sizeLabel(bytes));
 }
 
-void add(const QString &name, std::function<void(benchmark::State &)> run)
-{
-    benchmark::RegisterBenchmark(name.toStdString().c_str(), std::move(run))->Unit(benchmark::kMillisecond);
-}
-
 // Benchmarks whose every iteration needs an untimed preparation of seconds run
 // a fixed number of times, which the benchmark library appends to their names.
 constexpr int preparedIterations = 5;
 
 QString addPrepared(const QString &name, std::function<void(benchmark::State &)> run)
 {
-    benchmark::RegisterBenchmark(name.toStdString().c_str(), std::move(run))
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(preparedIterations);
-    return name + QStringLiteral("/iterations:%1").arg(preparedIterations);
+    return registerTimed(name, std::move(run), preparedIterations);
 }
 
 // Names carry the nominal sizes; each run labels itself with the size it used,
@@ -151,8 +143,8 @@ const bool registered = [] {
 
     const QString largeKeystroke = benchmarkName("KeystrokeInTheMiddle", largeDocument);
     const QString smallKeystroke = benchmarkName("KeystrokeInTheMiddle", smallDocument);
-    add(largeKeystroke, [](benchmark::State &state) { typeInTheMiddle(state, scaledSize(largeDocument)); });
-    add(smallKeystroke, [](benchmark::State &state) { typeInTheMiddle(state, smallDocument); });
+    registerTimed(largeKeystroke, [](benchmark::State &state) { typeInTheMiddle(state, scaledSize(largeDocument)); });
+    registerTimed(smallKeystroke, [](benchmark::State &state) { typeInTheMiddle(state, smallDocument); });
 
     addRatio(QStringLiteral("layout switch / open, to first paint"), layoutSwitch, open, 1);
     addRatio(QStringLiteral("undo of a layout switch / open, to first paint"), undo, open, 2);

@@ -165,40 +165,30 @@ QString name(const char *what, qint64 bytes)
     return QStringLiteral("File/%1/%2").arg(QLatin1String(what), sizeLabel(bytes));
 }
 
-QString add(const QString &name, std::function<void(benchmark::State &)> run, int iterations = 0)
-{
-    auto *benchmark = benchmark::RegisterBenchmark(name.toStdString().c_str(), std::move(run));
-    benchmark->Unit(benchmark::kMillisecond);
-    if (iterations == 0)
-        return name;
-    benchmark->Iterations(iterations);
-    return name + QStringLiteral("/iterations:%1").arg(iterations);
-}
-
 constexpr qint64 smallDocument = 1 * KB;
 constexpr qint64 saveDocument = 50 * MB;
 
 const bool registered = [] {
     for (qint64 bytes : {1 * MB, 10 * MB}) {
-        const QString open = add(name("OpenAtStartUp", bytes),
+        const QString open = registerTimed(name("OpenAtStartUp", bytes),
                                  [bytes](benchmark::State &state) { openAtStartUp(state, scaledSize(bytes)); }, 3);
         const QString plain =
-            add(name("OpenStraightforwardly", bytes),
+            registerTimed(name("OpenStraightforwardly", bytes),
                 [bytes](benchmark::State &state) { openStraightforwardly(state, scaledSize(bytes)); }, 1);
         addRatio(QStringLiteral("open at start-up / straightforward open, %1").arg(sizeLabel(bytes)), open, plain,
                  1);
     }
 
-    const QString largeResize = add(name("ResizeWindow", 10 * MB), [](benchmark::State &state) {
+    const QString largeResize = registerTimed(name("ResizeWindow", 10 * MB), [](benchmark::State &state) {
         resizeWindow(state, scaledSize(10 * MB));
     });
-    const QString smallResize = add(name("ResizeWindow", smallDocument),
+    const QString smallResize = registerTimed(name("ResizeWindow", smallDocument),
                                     [](benchmark::State &state) { resizeWindow(state, smallDocument); });
     addRatio(QStringLiteral("window resize, 10 MB / 1 KB"), largeResize, smallResize, 10);
 
-    const QString save = add(name("Save", saveDocument),
+    const QString save = registerTimed(name("Save", saveDocument),
                              [](benchmark::State &state) { saveDocumentFile(state, scaledSize(saveDocument)); }, 3);
-    const QString direct = add(name("WriteBytesDirectly", saveDocument), [](benchmark::State &state) {
+    const QString direct = registerTimed(name("WriteBytesDirectly", saveDocument), [](benchmark::State &state) {
         writeBytesDirectly(state, scaledSize(saveDocument));
     }, 3);
     // Saving also turns the document's UTF-16 into UTF-8, which write(2) is spared.
@@ -206,7 +196,7 @@ const bool registered = [] {
 
     const QString peak = name("SavePeakMemory", saveDocument);
     const QString size = name("SavedBytes", saveDocument);
-    add(name("MeasureSavePeak", saveDocument), [peak, size](benchmark::State &state) {
+    registerTimed(name("MeasureSavePeak", saveDocument), [peak, size](benchmark::State &state) {
         measureSavePeak(state, scaledSize(saveDocument), peak, size);
     }, 1);
     // A save may hold one copy of the document's characters, two bytes each.

@@ -111,16 +111,6 @@ void longestStallWhileLoading(benchmark::State &state, const QString &path, cons
     }
 }
 
-QString add(const QString &name, std::function<void(benchmark::State &)> run, int iterations = 0)
-{
-    auto *benchmark = benchmark::RegisterBenchmark(name.toStdString().c_str(), std::move(run));
-    benchmark->Unit(benchmark::kMillisecond);
-    if (iterations == 0)
-        return name;
-    benchmark->Iterations(iterations);
-    return name + QStringLiteral("/iterations:%1").arg(iterations);
-}
-
 QString name(const QString &what, qint64 bytes)
 {
     return QStringLiteral("Goals/%1/%2").arg(what, sizeLabel(bytes));
@@ -261,18 +251,18 @@ void typeInALongLine(benchmark::State &state, qint64 lineBytes)
 const bool registered = [] {
     const qint64 small = 10 * KB;
     const QString emptyStart =
-        add(QStringLiteral("Goals/StartUpEmpty"), [](benchmark::State &state) { startUp(state, QString(), false); }, 5);
-    const QString smallStart = add(name(QStringLiteral("StartUpToFirstPaint"), small), [small](benchmark::State &state) {
+        registerTimed(QStringLiteral("Goals/StartUpEmpty"), [](benchmark::State &state) { startUp(state, QString(), false); }, 5);
+    const QString smallStart = registerTimed(name(QStringLiteral("StartUpToFirstPaint"), small), [small](benchmark::State &state) {
         startUp(state, shortLinesFile(small), false);
     }, 5);
     for (qint64 bytes : {1 * MB, 10 * MB, 50 * MB, 100 * MB}) {
-        const QString large = add(name(QStringLiteral("StartUpToFirstPaint"), bytes), [bytes](benchmark::State &state) {
+        const QString large = registerTimed(name(QStringLiteral("StartUpToFirstPaint"), bytes), [bytes](benchmark::State &state) {
             startUp(state, shortLinesFile(scaledSize(bytes)), false);
         }, 3);
         addRatio(QStringLiteral("first paint at start-up, %1 / 10 KB").arg(sizeLabel(bytes)), large, smallStart, 2);
     }
     for (qint64 bytes : {10 * MB, 50 * MB}) {
-        const QString loaded = add(name(QStringLiteral("StartUpUntilLoaded"), bytes), [bytes](benchmark::State &state) {
+        const QString loaded = registerTimed(name(QStringLiteral("StartUpUntilLoaded"), bytes), [bytes](benchmark::State &state) {
             startUp(state, shortLinesFile(scaledSize(bytes)), true);
         }, 3);
         addTime(QStringLiteral("start-up until fully loaded, %1 (against Kate in open-vs.sh)").arg(sizeLabel(bytes)),
@@ -281,7 +271,7 @@ const bool registered = [] {
     addTime(QStringLiteral("empty start-up (against FeatherPad in open-vs.sh)"), emptyStart);
     for (qint64 bytes : {50 * MB, 100 * MB}) {
         const QString stall = name(QStringLiteral("LongestStallWhileLoading"), bytes);
-        add(stall + QStringLiteral("/Run"), [bytes, stall](benchmark::State &state) {
+        registerTimed(stall + QStringLiteral("/Run"), [bytes, stall](benchmark::State &state) {
             longestStallWhileLoading(state, shortLinesFile(scaledSize(bytes)), stall);
         }, 1);
         addTime(QStringLiteral("longest stall of the event loop while loading %1").arg(sizeLabel(bytes)), stall, 100);
@@ -298,37 +288,37 @@ const bool registered = [] {
     for (const auto &edit : edits) {
         const Edit kind = edit.edit;
         const QString what = QLatin1String(edit.what);
-        const QString inLarge = add(name(what, large), [large, kind](benchmark::State &state) {
+        const QString inLarge = registerTimed(name(what, large), [large, kind](benchmark::State &state) {
             editInTheMiddle(state, scaledSize(large), kind);
         }, 20);
-        const QString inSmall = add(name(what, small), [small, kind](benchmark::State &state) {
+        const QString inSmall = registerTimed(name(what, small), [small, kind](benchmark::State &state) {
             editInTheMiddle(state, small, kind);
         }, 20);
         addRatio(QStringLiteral("%1, 50 MB / 10 KB").arg(what), inLarge, inSmall, 3);
     }
-    const QString findChanged = add(name(QStringLiteral("FindAfterKeystroke"), large), [large](benchmark::State &state) {
+    const QString findChanged = registerTimed(name(QStringLiteral("FindAfterKeystroke"), large), [large](benchmark::State &state) {
         findInTheMiddle(state, scaledSize(large), true);
     }, 20);
-    const QString findUnchanged = add(name(QStringLiteral("FindUnchanged"), large), [large](benchmark::State &state) {
+    const QString findUnchanged = registerTimed(name(QStringLiteral("FindUnchanged"), large), [large](benchmark::State &state) {
         findInTheMiddle(state, scaledSize(large), false);
     }, 20);
     addRatio(QStringLiteral("Find after a keystroke / Find unchanged, 50 MB"), findChanged, findUnchanged, 2);
-    const QString paste = add(name(QStringLiteral("Paste1MBInTheMiddle"), large), [large](benchmark::State &state) {
+    const QString paste = registerTimed(name(QStringLiteral("Paste1MBInTheMiddle"), large), [large](benchmark::State &state) {
         pasteInTheMiddle(state, scaledSize(large), scaledSize(1 * MB));
     }, 3);
     addTime(QStringLiteral("paste of 1 MB into 50 MB"), paste, 250);
 
     const qint64 lineFile = 5 * MB;
-    const QString longLine = add(name(QStringLiteral("StartUpUntilLoaded/OneLine"), lineFile),
+    const QString longLine = registerTimed(name(QStringLiteral("StartUpUntilLoaded/OneLine"), lineFile),
                                  [lineFile](benchmark::State &state) { startUp(state, oneLineFile(scaledSize(lineFile)), true); }, 1);
-    const QString shortLines = add(name(QStringLiteral("StartUpUntilLoaded/ShortLines"), lineFile),
+    const QString shortLines = registerTimed(name(QStringLiteral("StartUpUntilLoaded/ShortLines"), lineFile),
                                    [lineFile](benchmark::State &state) { startUp(state, shortLinesFile(scaledSize(lineFile)), true); }, 1);
     addRatio(QStringLiteral("open a 5 MB line / 5 MB of short lines"), longLine, shortLines, 2);
-    const QString longSwitch = add(QStringLiteral("Goals/LayoutSwitch/200LinesOf100KB"), [](benchmark::State &state) {
+    const QString longSwitch = registerTimed(QStringLiteral("Goals/LayoutSwitch/200LinesOf100KB"), [](benchmark::State &state) {
         switchLayoutOfLongLines(state, 200, scaledSize(100 * KB));
     }, 2);
     addTime(QStringLiteral("layout switch, 200 lines of 100 KB"), longSwitch, 1000);
-    const QString longKeystroke = add(QStringLiteral("Goals/KeystrokeInALine/100KB"), [](benchmark::State &state) {
+    const QString longKeystroke = registerTimed(QStringLiteral("Goals/KeystrokeInALine/100KB"), [](benchmark::State &state) {
         typeInALongLine(state, scaledSize(100 * KB));
     }, 10);
     addTime(QStringLiteral("keystroke in a line of 100 KB"), longKeystroke, 50);
