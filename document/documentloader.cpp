@@ -105,7 +105,7 @@ DocumentLoader::DocumentLoader(QTextEdit *editor, std::function<void(QTextDocume
     , editor(editor)
     , prepare(std::move(prepare))
     , wholeFileBytes(1024 * 1024)
-    , firstPartBytes(64 * 1024)
+    , firstPartBytes(16 * 1024)
 {
     readerDelay.setSingleShot(true);
     readerDelay.setInterval(readerDelayMs);
