@@ -115,7 +115,23 @@ EditorLayout::Paragraph &EditorLayout::ParagraphIndex::edit(int number)
 {
     int offset = 0;
     const int chunk = chunkOf(number, &offset);
+    chunks[chunk].widestKnown = false;
     return chunks[chunk].paragraphs[offset];
+}
+
+qreal EditorLayout::ParagraphIndex::widestWidth() const
+{
+    qreal widest = 0;
+    for (const Chunk &chunk : chunks) {
+        if (!chunk.widestKnown) {
+            chunk.widest = 0;
+            for (const Paragraph &paragraph : chunk.paragraphs)
+                chunk.widest = qMax(chunk.widest, paragraph.width);
+            chunk.widestKnown = true;
+        }
+        widest = qMax(widest, chunk.widest);
+    }
+    return widest;
 }
 
 void EditorLayout::ParagraphIndex::setHeight(int number, qreal height)
@@ -543,8 +559,7 @@ void EditorLayout::setWidth(int number, qreal width) const
 qreal EditorLayout::widest() const
 {
     if (widestStale) {
-        widestLine = 0;
-        index.forEach([this](const Paragraph &paragraph, int) { widestLine = qMax(widestLine, paragraph.width); });
+        widestLine = index.widestWidth();
         widestStale = false;
     }
     return widestLine;

@@ -87,6 +87,9 @@ private:
         qreal total() const;
         int blockAt(qreal y) const;
         void replace(int first, int removed, const QVector<Paragraph> &inserted);
+        // The widest of all paragraphs' widths, or 0; only chunks changed since
+        // the last call are looked through again.
+        qreal widestWidth() const;
         template <typename Visit> void forEach(Visit visit) const
         {
             int number = 0;
@@ -98,6 +101,7 @@ private:
         {
             for (Chunk &chunk : chunks) {
                 chunk.height = 0;
+                chunk.widestKnown = false;
                 for (Paragraph &paragraph : chunk.paragraphs) {
                     paragraph.height = newHeight(paragraph);
                     chunk.height += paragraph.height;
@@ -111,6 +115,8 @@ private:
         {
             QVector<Paragraph> paragraphs;
             qreal height = 0;
+            mutable qreal widest = 0; // of its paragraphs' widths, while widestKnown
+            mutable bool widestKnown = false;
         };
         int chunkOf(int number, int *offset) const;
         void rebuildTrees();
