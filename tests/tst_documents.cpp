@@ -133,6 +133,7 @@ private slots:
     void messageBarLeavesTheFocusAlone();
 
 private:
+    void openAndType(const QString &path, const QByteArray &bytes, const QString &typed);
     void typeKeys(const QString &keys);
 };
 
@@ -144,6 +145,15 @@ void DocumentsTest::init()
 void DocumentsTest::cleanup()
 {
     destroyWindow();
+}
+
+// Opens a file of `bytes` at `path` in the shown window and types `typed`.
+void DocumentsTest::openAndType(const QString &path, const QByteArray &bytes, const QString &typed)
+{
+    QVERIFY(writeBytes(path, bytes));
+    window->loadFile(path);
+    window->show();
+    typeKeys(typed);
 }
 
 // Types at the end of the text; '\b' is Backspace.
@@ -385,10 +395,7 @@ void DocumentsTest::saveUntitledAsksForName()
 void DocumentsTest::failedSaveAsKeepsCurrentFile()
 {
     const QString path = dir->filePath("notes.txt");
-    QVERIFY(writeBytes(path, "notes"));
-    window->loadFile(path);
-    window->show();
-    typeKeys(QStringLiteral("x"));
+    openAndType(path, "notes", QStringLiteral("x"));
 
     ModalAnswerer modals;
     FileDialogAnswer dialog;
@@ -543,10 +550,7 @@ void DocumentsTest::saveAsKeepsEncodingOnlyForTheSameFile()
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     const QString path = dir->filePath("salam.txt");
-    QVERIFY(writeBytes(path, "\xD3\xE1\xC7\xE3"));
-    window->loadFile(path);
-    window->show();
-    typeKeys(QStringLiteral("!"));
+    openAndType(path, "\xD3\xE1\xC7\xE3", QStringLiteral("!"));
 
     ModalAnswerer modals;
     FileDialogAnswer dialog;
