@@ -56,12 +56,6 @@ QString MessageBar::message() const
     return isHidden() ? QString() : text->text();
 }
 
-void MessageBar::addWidget(QWidget *widget)
-{
-    widget->setFocusPolicy(Qt::NoFocus);
-    row->insertWidget(row->indexOf(closeButton), widget);
-}
-
 QWidget *stackMessageBarOnEditor(MessageBar *bar, QWidget *editor)
 {
     auto *container = new QWidget;

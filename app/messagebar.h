@@ -27,10 +27,6 @@ public:
     void clearMessage();
     QString message() const;
 
-    // Puts `widget`, say a progress display, between the text and the close
-    // button. The bar takes it over and keeps it from taking the focus.
-    void addWidget(QWidget *widget);
-
 private:
     QLabel *text;
     QHBoxLayout *row;

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -44,9 +45,12 @@ QString writeFile(const QString &name, const QString &text)
     return path;
 }
 
+// Written once a run: several benchmarks open the same file.
 QString shortLinesFile(qint64 bytes)
 {
-    return writeFile(QStringLiteral("lines-%1.txt").arg(bytes), mixedDocument(bytes));
+    const QString name = QStringLiteral("lines-%1.txt").arg(bytes);
+    const QString path = scratch().filePath(name);
+    return QFileInfo::exists(path) ? path : writeFile(name, mixedDocument(bytes));
 }
 
 // The same text as one paragraph.
@@ -238,9 +242,7 @@ void typeInALongLine(benchmark::State &state, qint64 lineBytes)
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     ShownWindow shown;
     shown.open(mixedDocument(10 * KB) + text + QLatin1Char('\n') + mixedDocument(10 * KB, 3));
-    QTextCursor cursor = shown.edit->textCursor();
-    cursor.setPosition(shown.edit->document()->characterCount() / 2);
-    shown.edit->setTextCursor(cursor);
+    shown.placeCursorInTheMiddle();
     shown.untilPainted();
     for (auto _ : state) {
         if (!shown.untilPainted([&] { shown.typeLetter(); }))

@@ -20,7 +20,7 @@ sizes=10M
 runs=3
 corpus=$here/../tests/data/mixed-sample.txt
 idle_ms=${IDLE_MS:-500}
-usage() { sed -n '2,17p' "$0"; exit 2; }
+usage() { sed -n '3,15p' "$0"; exit 2; }
 while [ $# -gt 0 ]; do
     case $1 in
         -s | --sizes) [ $# -ge 2 ] || usage; sizes=$2; shift 2 ;;

@@ -42,7 +42,7 @@ void warnSaveFailed(QWidget *parent, const QString &path, const QString &reason)
 bool confirmSaveAsUtf8(QWidget *parent, const QString &path, TextEncoding encoding, char32_t example)
 {
     const QString character = QString::fromUcs4(&example, 1);
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Save"),
+    QMessageBox box(QMessageBox::Question, MainWindow::tr("Save"),
                     MainWindow::tr("%1 was read as %2, which cannot hold all of the text now, such as "
                                    "\u201C%3\u201D (U+%4).\n\nSave it as UTF-8 instead?")
                         .arg(QDir::toNativeSeparators(path), encodingName(encoding), character,

@@ -269,6 +269,15 @@ qreal EditorLayout::lineWidth() const
     return qMax<qreal>(0, pageWidth - 2 * document()->documentMargin());
 }
 
+// A paragraph not laid out yet, counted with the height its length suggests.
+EditorLayout::Paragraph EditorLayout::estimatedParagraph(const QTextBlock &block) const
+{
+    Paragraph paragraph;
+    paragraph.length = block.length();
+    paragraph.height = estimatedHeight(paragraph.length);
+    return paragraph;
+}
+
 qreal EditorLayout::estimatedHeight(int length) const
 {
     if (!estimateWraps)
@@ -310,10 +319,7 @@ void EditorLayout::rebuildAll() const
         QVector<Paragraph> paragraphs;
         paragraphs.reserve(doc->blockCount());
         for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-            Paragraph paragraph;
-            paragraph.length = block.length();
-            paragraph.height = estimatedHeight(paragraph.length);
-            paragraphs.append(paragraph);
+            paragraphs.append(estimatedParagraph(block));
         }
         index.assign(paragraphs);
         paragraphsStale = false;
@@ -357,19 +363,15 @@ void EditorLayout::layOutAll() const
 // with estimated heights until they are laid out.
 void EditorLayout::replaceRange(int first, int oldLast, int newLast) const
 {
-    for (int i = first; i <= oldLast; ++i) {
+    for (int i = first; i <= oldLast && !widestStale; ++i) {
         if (index.at(i).width >= widestLine)
             widestStale = true;
     }
     QVector<Paragraph> inserted;
     inserted.reserve(newLast - first + 1);
     QTextBlock block = document()->findBlockByNumber(first);
-    for (int i = first; i <= newLast; ++i, block = block.next()) {
-        Paragraph paragraph;
-        paragraph.length = block.length();
-        paragraph.height = estimatedHeight(paragraph.length);
-        inserted.append(paragraph);
-    }
+    for (int i = first; i <= newLast; ++i, block = block.next())
+        inserted.append(estimatedParagraph(block));
     index.replace(first, oldLast - first + 1, inserted);
 }
 
@@ -391,9 +393,11 @@ void EditorLayout::clearStaleLines(int from, int charsAdded, bool sameText) cons
     if (sameText) {
         if (indexStale || index.size() != doc->blockCount())
             return;
-        index.forEach([doc](const Paragraph &paragraph, int number) {
+        QTextBlock block = doc->begin();
+        index.forEach([&block](const Paragraph &paragraph) {
             if (paragraph.stamp != 0)
-                doc->findBlockByNumber(number).clearLayout();
+                block.clearLayout();
+            block = block.next();
         });
         return;
     }

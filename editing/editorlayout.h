@@ -92,10 +92,9 @@ private:
         qreal widestWidth() const;
         template <typename Visit> void forEach(Visit visit) const
         {
-            int number = 0;
             for (const Chunk &chunk : chunks)
                 for (const Paragraph &paragraph : chunk.paragraphs)
-                    visit(paragraph, number++);
+                    visit(paragraph);
         }
         template <typename NewHeight> void setHeights(NewHeight newHeight)
         {
@@ -164,6 +163,7 @@ private:
     void calibrateEstimates(const QTextBlock &first, const QTextBlock &end) const;
     void markChanged(int first, int last) const;
     void clearStaleLines(int from, int charsAdded, bool sameText) const;
+    Paragraph estimatedParagraph(const QTextBlock &block) const;
     qreal estimatedHeight(int length) const;
     qreal lineWidth() const;
     qreal layOut(const QTextBlock &block, qreal *widest) const;

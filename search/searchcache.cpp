@@ -40,6 +40,12 @@ void keyInPlace(QString &text, bool matchCase, bool matchVariants)
 
 } // namespace
 
+QString plainTextOfRaw(QString raw)
+{
+    asPlainUnits(reinterpret_cast<ushort *>(raw.data()), raw.size());
+    return raw;
+}
+
 QString searchKeyOfDocument(const QTextDocument &document, bool matchCase, bool matchVariants)
 {
     QString key = document.toRawText();

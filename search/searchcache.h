@@ -8,6 +8,11 @@ QT_BEGIN_NAMESPACE
 class QTextDocument;
 QT_END_NAMESPACE
 
+// Raw text of the document (a selection, say) as its plain text gives it:
+// paragraph breaks, line separators and frame marks as line feeds, no-break
+// spaces as spaces.
+QString plainTextOfRaw(QString raw);
+
 // The search key of the document's plain text (paragraph breaks, line
 // separators and the document's frame marks as line feeds, no-break spaces as
 // spaces), read from its raw text.

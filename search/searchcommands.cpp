@@ -9,24 +9,6 @@
 #include <QMessageBox>
 #include <QTextCursor>
 
-namespace {
-
-// QTextCursor::selectedText keeps paragraph separators, line separators and
-// no-break spaces that the document's plain text, which Find searches, gives as
-// line feeds and spaces. Read this way, a selection Find made compares equal.
-QString asPlainText(QString selected)
-{
-    for (QChar &c : selected) {
-        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
-            c = QLatin1Char('\n');
-        else if (c == QChar::Nbsp)
-            c = QLatin1Char(' ');
-    }
-    return selected;
-}
-
-} // namespace
-
 QString MainWindow::searchKey(const QString &text) const
 {
     return searchKeyOf(text, matchCase, matchYK);
@@ -95,7 +77,7 @@ void MainWindow::replaceMatch(bool forward)
     completeLoading();
 
     QTextCursor cursor = ui->textEdit->textCursor();
-    const QString selected = asPlainText(cursor.selectedText());
+    const QString selected = plainTextOfRaw(cursor.selectedText());
     if (!selected.isEmpty() && searchKey(selected) == searchKey(findText)) {
         if (!searchTextStale)
             bringSearchTextUpToDate();

@@ -13,11 +13,42 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
 #include <deque>
 #include <functional>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+
+// A path in `folder` that no text can be read from, named `kind`: "missing",
+// "folder", "fifo", "device", "loop" (a symbolic link to itself) or "huge"
+// (larger than the editor holds, sparse so that it takes no room). Empty when
+// it could not be made.
+inline QString unreadablePath(const QString &folder, const QString &kind)
+{
+    const QString path = QDir(folder).filePath(kind);
+    if (kind == QLatin1String("device"))
+        return QStringLiteral("/dev/null");
+    bool made = true;
+    if (kind == QLatin1String("folder"))
+        made = QDir(folder).mkdir(kind);
+    if (kind == QLatin1String("fifo"))
+        made = mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    if (kind == QLatin1String("loop"))
+        made = QFile::link(path, path);
+    if (kind == QLatin1String("huge")) {
+        QFile huge(path);
+        made = huge.open(QIODevice::WriteOnly) && huge.resize(1000 * 1000 * 1000 + 1);
+    }
+    return made ? path : QString();
+}
+
+// The system's words for an error number, as the editor reports failures.
+inline QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 // Reaches into the main window the way the tests need to observe it.
 struct MainWindowProbe

@@ -61,11 +61,6 @@ struct FileDialogAnswer
 
 const QStringList fileFilters{QStringLiteral("Text (*.txt)"), QStringLiteral("All Files (*.*)")};
 
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(strerror(error));
-}
-
 // The sample text in Windows-1256, which has the Arabic forms of Yeh but not
 // the Persian one, and none of the Persian or Arabic-Indic digits or the
 // marks and separators that come with them: those are left out.
@@ -568,11 +563,8 @@ void DocumentsTest::saveAsOntoFifoIsRefused()
 {
     const QString path = dir->filePath("notes.txt");
     const QString fifo = dir->filePath("pipe.txt");
-    QVERIFY(writeBytes(path, "notes"));
     QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    window->loadFile(path);
-    window->show();
-    typeKeys(QStringLiteral("x"));
+    openAndType(path, "notes", QStringLiteral("x"));
 
     ModalAnswerer modals;
     FileDialogAnswer dialog;
@@ -615,19 +607,8 @@ void DocumentsTest::failedOpenIsReported()
     QFETCH(QString, kind);
     QFETCH(QString, reason);
     const QString current = dir->filePath("current");
-    QString path = dir->filePath(kind);
-    if (kind == QLatin1String("folder"))
-        QVERIFY(QDir(dir->path()).mkdir(kind));
-    if (kind == QLatin1String("fifo"))
-        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    if (kind == QLatin1String("device"))
-        path = QStringLiteral("/dev/null");
-    if (kind == QLatin1String("loop"))
-        QVERIFY(QFile::link(path, path));
-    if (kind == QLatin1String("huge")) { // sparse: takes no room on the disk
-        QFile huge(path);
-        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(1100) * 1000 * 1000));
-    }
+    const QString path = unreadablePath(dir->path(), kind);
+    QVERIFY(!path.isEmpty());
 
     if (how == QLatin1String("command line")) {
         prepareMainWindow(*window, {QStringLiteral("kivo"), path});
@@ -635,10 +616,7 @@ void DocumentsTest::failedOpenIsReported()
         QCOMPARE(messageBarOf(window)->message(), QStringLiteral("Could not open %1: %2").arg(path, reason));
         return;
     }
-    QVERIFY(writeBytes(current, "current"));
-    window->loadFile(current);
-    window->show();
-    typeKeys(QStringLiteral("x"));
+    openAndType(current, "current", QStringLiteral("x"));
     const QString title = window->windowTitle();
     const int undoSteps = ui->textEdit->document()->availableUndoSteps();
     if (how == QLatin1String("reload")) {

@@ -46,11 +46,6 @@ bool chmodPath(const QString &path, mode_t mode)
     return chmod(QFile::encodeName(path).constData(), mode) == 0;
 }
 
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(strerror(error));
-}
-
 // An access control list in the form the kernel keeps it as an extended
 // attribute: the owner may read and write, the user nobody and the group may
 // read, others nothing.

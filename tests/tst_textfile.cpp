@@ -52,11 +52,6 @@ QByteArray encoded(const QString &text, const QByteArray &lineEnd = "\n",
     return buffer.data();
 }
 
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(strerror(error));
-}
-
 QString documentText(const char *utf8)
 {
     return QString::fromUtf8(utf8);
@@ -327,19 +322,8 @@ void TextFileTest::readRefusesWhatCannotBeText()
     QFETCH(QString, kind);
     QFETCH(QString, reason);
     QTemporaryDir dir;
-    QString path = dir.filePath(kind);
-    if (kind == QLatin1String("folder"))
-        QVERIFY(QDir(dir.path()).mkdir(kind));
-    if (kind == QLatin1String("fifo"))
-        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    if (kind == QLatin1String("device"))
-        path = QStringLiteral("/dev/zero");
-    if (kind == QLatin1String("loop"))
-        QVERIFY(QFile::link(path, path));
-    if (kind == QLatin1String("huge")) { // sparse: takes no room on the disk
-        QFile huge(path);
-        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(1000 * 1000 * 1000 + 1));
-    }
+    const QString path = unreadablePath(dir.path(), kind);
+    QVERIFY(!path.isEmpty());
 
     DecodedText decoded;
     decoded.text = QStringLiteral("unchanged");
@@ -459,8 +443,6 @@ void TextFileTest::saveRefusesWhatIsNotAFile()
         memcpy(address.sun_path, name.constData(), size_t(name.size()));
         QCOMPARE(bind(listening, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
     } else if (geteuid() != 0 || mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
-        if (listening >= 0)
-            close(listening);
         QSKIP("only root can make a device node");
     }
     struct stat before;
