@@ -26,9 +26,9 @@ MainWindow::MainWindow(QWidget *parent)
     setUpLoading();
 }
 
-void MainWindow::installEditorLayout(QTextDocument *document)
+void MainWindow::installEditorLayout(QTextDocument *document, QVector<int> paragraphLengths)
 {
-    EditorLayout::install(ui->textEdit, document);
+    EditorLayout::install(ui->textEdit, document, std::move(paragraphLengths));
 }
 
 MainWindow::~MainWindow()

@@ -89,7 +89,7 @@ private slots:
     void on_pushReplacePrev_clicked();
 
 private:
-    void installEditorLayout(QTextDocument *document);
+    void installEditorLayout(QTextDocument *document, QVector<int> paragraphLengths = {});
     void installFileDrops();
     void openDroppedFile(const QString &path);
     void setUpLoading();

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QSignalBlocker>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -66,6 +67,7 @@ struct DocumentLoader::Reading
     // Written by the reader until it has finished.
     bool read = false;
     QTextDocument *document = nullptr;
+    QVector<int> paragraphLengths;
 };
 
 // Runs in the reader's thread: reads the file and builds a document of it, a
@@ -93,14 +95,17 @@ void DocumentLoader::readAndBuild(Reading &reading, QThread *receiver)
         done = next;
         reading.permille = int(qint64(done) * 1000 / text.size());
     }
-    reading.permille = 1000;
     tail = QTextCursor();
+    reading.paragraphLengths.reserve(document->blockCount());
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        reading.paragraphLengths.append(block.length());
+    reading.permille = 1000;
     document->setUndoRedoEnabled(true);
     document->moveToThread(receiver);
     reading.document = document.release();
 }
 
-DocumentLoader::DocumentLoader(QTextEdit *editor, std::function<void(QTextDocument *)> prepare)
+DocumentLoader::DocumentLoader(QTextEdit *editor, Prepare prepare)
     : QObject(editor)
     , editor(editor)
     , prepare(std::move(prepare))
@@ -219,25 +224,28 @@ void DocumentLoader::receive(const std::shared_ptr<Reading> &reading)
         return;
     }
     takeDetails(reading->decoded);
-    adopt(document.release());
+    adopt(document.release(), std::move(reading->paragraphLengths));
     end();
     emit completed();
 }
 
 // The editor takes the document built in the other thread in place of its own,
-// with the font, margin and text option it has, and its cursor where it was.
-void DocumentLoader::adopt(QTextDocument *document)
+// with the font, margin, text option and page size it has, and its cursor where
+// it was. Given them before it has a layout, the document is laid out once.
+void DocumentLoader::adopt(QTextDocument *document, QVector<int> paragraphLengths)
 {
     QTextDocument *shown = editor->document();
     document->setParent(shown->parent()); // the editor deletes its documents when it has done with them
     document->setDefaultFont(shown->defaultFont());
     document->setDocumentMargin(shown->documentMargin());
     const QTextOption option = shown->defaultTextOption();
+    document->setDefaultTextOption(option);
+    document->setPageSize(shown->pageSize());
     const QTextCursor cursor = editor->textCursor();
     const int anchor = cursor.anchor();
     const int position = cursor.position();
     const int scrolled = editor->verticalScrollBar()->value();
-    prepare(document);
+    prepare(document, std::move(paragraphLengths));
     {
         const QSignalBlocker blocker(editor);
         editor->setDocument(document);

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -31,7 +32,10 @@ class DocumentLoader : public QObject
 public:
     // `prepare` readies a document for the editor (its layout) before the
     // editor takes it.
-    DocumentLoader(QTextEdit *editor, std::function<void(QTextDocument *)> prepare);
+    // `prepare` readies a document built apart, of paragraphs of the lengths
+    // given, before the editor takes it.
+    using Prepare = std::function<void(QTextDocument *document, QVector<int> paragraphLengths)>;
+    DocumentLoader(QTextEdit *editor, Prepare prepare);
     ~DocumentLoader() override;
 
     // Starts reading the file at `path`; false, with nothing changed (a load in
@@ -75,11 +79,11 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void receive(const std::shared_ptr<Reading> &reading);
     void takeDetails(const DecodedText &decoded);
-    void adopt(QTextDocument *document);
+    void adopt(QTextDocument *document, QVector<int> paragraphLengths);
     void end();
 
     QTextEdit *editor;
-    std::function<void(QTextDocument *)> prepare;
+    Prepare prepare;
     std::shared_ptr<Reading> pending; // opened, not yet started
     std::shared_ptr<Reading> current; // being loaded
     std::vector<std::shared_ptr<Reading>> readings; // whose reader runs

@@ -7,7 +7,9 @@
 
 void MainWindow::setUpLoading()
 {
-    loader = new DocumentLoader(ui->textEdit, [this](QTextDocument *document) { installEditorLayout(document); });
+    loader = new DocumentLoader(ui->textEdit, [this](QTextDocument *document, QVector<int> paragraphLengths) {
+        installEditorLayout(document, std::move(paragraphLengths));
+    });
     loadProgress = new LoadProgress(ui->textEdit);
     connect(loader, &DocumentLoader::progressed, loadProgress, &LoadProgress::setPercent);
     connect(loader, &DocumentLoader::ended, loadProgress, &LoadProgress::end);

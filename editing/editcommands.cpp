@@ -152,7 +152,10 @@ void MainWindow::setLayoutMode(int code)
     ui->actionLeft_To_Right->setChecked(mode == LayoutMode::NoWrapLeftToRight);
     ui->actionRight_To_Left->setChecked(mode == LayoutMode::NoWrapRightToLeft);
 
-    ui->textEdit->document()->setDefaultTextOption(layoutOption(mode));
+    const QTextOption option = layoutOption(mode);
+    ui->textEdit->document()->setDefaultTextOption(option);
+    // The editor gives a document it takes its own wrap mode: that of the layout.
+    ui->textEdit->setWordWrapMode(option.wrapMode());
     if (loader->isLoading())
         layoutEditPending = true;
     else

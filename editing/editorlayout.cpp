@@ -41,12 +41,6 @@ int highestPowerOfTwoUpTo(int n)
 
 } // namespace
 
-namespace {
-
-constexpr int chunkSize = 512;
-
-} // namespace
-
 QVector<EditorLayout::ParagraphIndex::Chunk>
 EditorLayout::ParagraphIndex::chunked(const QVector<Paragraph> &paragraphs)
 {
@@ -126,7 +120,7 @@ qreal EditorLayout::ParagraphIndex::widestWidth() const
         if (!chunk.widestKnown) {
             chunk.widest = 0;
             for (const Paragraph &paragraph : chunk.paragraphs)
-                chunk.widest = qMax(chunk.widest, paragraph.width);
+                chunk.widest = qMax<qreal>(chunk.widest, paragraph.width);
             chunk.widestKnown = true;
         }
         widest = qMax(widest, chunk.widest);
@@ -246,14 +240,20 @@ EditorLayout::Entry::~Entry()
 
 EditorLayout::EditorLayout(QTextDocument *document)
     : QAbstractTextDocumentLayout(document)
+    , knownCharacterCount(document->characterCount())
 {
 }
 
-EditorLayout *EditorLayout::install(QTextEdit *editor, QTextDocument *document)
+EditorLayout *EditorLayout::install(QTextEdit *editor, QTextDocument *document, QVector<int> paragraphLengths)
 {
     if (!document)
         document = editor->document();
     auto *layout = new EditorLayout(document);
+    layout->knownLengths = std::move(paragraphLengths);
+    if (document != editor->document()) {
+        if (const auto *shown = qobject_cast<const EditorLayout *>(editor->document()->documentLayout()))
+            layout->takeEstimatesOf(*shown);
+    }
     layout->setPaintDevice(editor->viewport());
     layout->view = editor->viewport();
     layout->scrollBar = editor->verticalScrollBar();
@@ -263,6 +263,16 @@ EditorLayout *EditorLayout::install(QTextEdit *editor, QTextDocument *document)
     return layout;
 }
 
+// A document that takes the place of the one shown, in the same font, starts
+// from the estimates made there.
+void EditorLayout::takeEstimatesOf(const EditorLayout &other)
+{
+    estimatedFont = other.estimatedFont;
+    lineHeightEstimate = other.lineHeightEstimate;
+    charWidthEstimate = other.charWidthEstimate;
+    calibrated = other.calibrated;
+}
+
 qreal EditorLayout::lineWidth() const
 {
     const qreal pageWidth = document()->pageSize().width();
@@ -270,10 +280,10 @@ qreal EditorLayout::lineWidth() const
 }
 
 // A paragraph not laid out yet, counted with the height its length suggests.
-EditorLayout::Paragraph EditorLayout::estimatedParagraph(const QTextBlock &block) const
+EditorLayout::Paragraph EditorLayout::estimatedParagraph(int length) const
 {
     Paragraph paragraph;
-    paragraph.length = block.length();
+    paragraph.length = length;
     paragraph.height = estimatedHeight(paragraph.length);
     return paragraph;
 }
@@ -310,25 +320,32 @@ void EditorLayout::rebuildAll() const
     const LayoutKey key = currentKey();
     const bool onlyWidthChanged = sameParagraphs && key == laidOutWith;
     laidOutWith = key;
+    laidOutPageSize = doc->pageSize();
+    laidOutMargin = doc->documentMargin();
     indexStale = false;
     ++generation;
     if (!reanchor)
         anchorBlock = -1;
     resetEstimates();
     if (!sameParagraphs) {
-        QVector<Paragraph> paragraphs;
-        paragraphs.reserve(doc->blockCount());
-        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-            paragraphs.append(estimatedParagraph(block));
+        if (knownLengths.size() == doc->blockCount()) {
+            index.assign(knownLengths.size(), [this](int number) { return estimatedParagraph(knownLengths.at(number)); });
+        } else {
+            QTextBlock block = doc->begin();
+            index.assign(doc->blockCount(), [this, &block](int) {
+                const int length = block.length();
+                block = block.next();
+                return estimatedParagraph(length);
+            });
         }
-        index.assign(paragraphs);
+        knownLengths = QVector<int>();
         paragraphsStale = false;
     } else {
         // A new page width leaves the height of every unwrapped paragraph, and of
         // a wrapped one that was one line and still fits, as it was.
         const bool wraps = estimateWraps;
         const qreal width = lineWidth();
-        index.setHeights([&](Paragraph &paragraph) {
+        index.setHeights([&](Paragraph &paragraph) -> qreal {
             const bool stillValid = onlyWidthChanged && paragraph.width != unknownWidth
                                     && (!wraps || (paragraph.singleLine && paragraph.width <= width));
             paragraph.stamp = 0;
@@ -371,7 +388,7 @@ void EditorLayout::replaceRange(int first, int oldLast, int newLast) const
     inserted.reserve(newLast - first + 1);
     QTextBlock block = document()->findBlockByNumber(first);
     for (int i = first; i <= newLast; ++i, block = block.next())
-        inserted.append(estimatedParagraph(block));
+        inserted.append(estimatedParagraph(block.length()));
     index.replace(first, oldLast - first + 1, inserted);
 }
 
@@ -391,14 +408,8 @@ void EditorLayout::clearStaleLines(int from, int charsAdded, bool sameText) cons
 {
     QTextDocument *doc = document();
     if (sameText) {
-        if (indexStale || index.size() != doc->blockCount())
-            return;
-        QTextBlock block = doc->begin();
-        index.forEach([&block](const Paragraph &paragraph) {
-            if (paragraph.stamp != 0)
-                block.clearLayout();
-            block = block.next();
-        });
+        if (!indexStale && index.size() == doc->blockCount())
+            clearLaidOutLines();
         return;
     }
     QTextBlock block = doc->findBlock(from);
@@ -415,8 +426,18 @@ void EditorLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     QTextDocument *doc = document();
     const bool wholeDocument = from == 0 && charsAdded >= doc->characterCount() - 1;
     // A new page width, font or text option comes as all text added and none
-    // removed, and leaves the paragraphs' lengths as they were.
-    const bool sameText = wholeDocument && charsRemoved == 0 && charsAdded == doc->characterCount();
+    // removed, and leaves the paragraphs' lengths as they were. Text put into an
+    // emptied document comes the same way, but changes the document's length.
+    const int characters = doc->characterCount();
+    const bool sameText = wholeDocument && charsRemoved == 0 && charsAdded == characters
+                          && characters == knownCharacterCount;
+    knownCharacterCount = characters;
+    if (sameText && laidOutAsNow()) {
+        emit update();
+        return;
+    }
+    if (!sameText)
+        knownLengths = QVector<int>();
     clearStaleLines(from, charsAdded, sameText);
     if (sameText)
         hasAlignment = false;
@@ -451,6 +472,41 @@ void EditorLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     }
     sizeDirty = true;
     emit update();
+}
+
+// Large documents have few paragraphs laid out, found faster one by one than by
+// walking every paragraph.
+void EditorLayout::clearLaidOutLines() const
+{
+    QTextDocument *doc = document();
+    QVector<int> laidOut;
+    int number = 0;
+    const int fewest = doc->blockCount() / 16;
+    index.forEach([&](const Paragraph &paragraph) {
+        if (paragraph.stamp != 0 && laidOut.size() <= fewest)
+            laidOut.append(number);
+        ++number;
+    });
+    if (laidOut.size() <= fewest) {
+        for (int laidOutNumber : qAsConst(laidOut))
+            doc->findBlockByNumber(laidOutNumber).clearLayout();
+        return;
+    }
+    QTextBlock block = doc->begin();
+    index.forEach([&block](const Paragraph &paragraph) {
+        if (paragraph.stamp != 0)
+            block.clearLayout();
+        block = block.next();
+    });
+}
+
+// Whether the index holds the paragraphs as they would be laid out now: a
+// page size or option set again to what it was changes nothing.
+bool EditorLayout::laidOutAsNow() const
+{
+    const QTextDocument *doc = document();
+    return !indexStale && !paragraphsStale && index.size() == doc->blockCount() && currentKey() == laidOutWith
+           && doc->pageSize() == laidOutPageSize && doc->documentMargin() == laidOutMargin;
 }
 
 void EditorLayout::ensureIndex() const
@@ -596,7 +652,7 @@ void EditorLayout::calibrateEstimates(const QTextBlock &first, const QTextBlock 
         charWidthEstimate = textWidth / characters;
 
     index.setHeights([this](const Paragraph &paragraph) {
-        return paragraph.stamp == generation ? paragraph.height : estimatedHeight(paragraph.length);
+        return paragraph.stamp == generation ? qreal(paragraph.height) : estimatedHeight(paragraph.length);
     });
     sizeDirty = true;
 }

@@ -42,8 +42,10 @@ public:
     explicit EditorLayout(QTextDocument *document);
 
     // Gives `document` (by default the editor's own) a layout of this kind, tied
-    // to the editor's view.
-    static EditorLayout *install(QTextEdit *editor, QTextDocument *document = nullptr);
+    // to the editor's view. The lengths of its paragraphs, when whoever built it
+    // knows them, spare the first index a walk over every paragraph.
+    static EditorLayout *install(QTextEdit *editor, QTextDocument *document = nullptr,
+                                 QVector<int> paragraphLengths = {});
 
     void draw(QPainter *painter, const PaintContext &context) override;
     int hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const override;
@@ -61,14 +63,22 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // What the layout knows of each paragraph.
+    // What the layout knows of each paragraph: held for every paragraph of a
+    // document, so kept small.
     struct Paragraph
     {
-        qreal height = 0;
-        qreal width = -1;  // of its widest line; negative while its height is estimated
-        int length = 0;    // to estimate its height without the document
-        quint32 stamp = 0; // the generation it was laid out in
-        bool singleLine = false;
+        Paragraph()
+            : stamp(0)
+            , singleLine(false)
+        {
+        }
+        // Lengths in the toolkit's text layout are whole 64ths of a pixel, which a
+        // float holds exactly up to 2^18 pixels.
+        float height = 0;
+        float width = -1; // of its widest line; negative while its height is estimated
+        int length = 0;   // to estimate its height without the document
+        quint32 stamp : 31; // the generation it was laid out in
+        quint32 singleLine : 1;
     };
 
     // All paragraphs, in chunks of a few hundred with a Fenwick tree over the
@@ -79,6 +89,25 @@ private:
     {
     public:
         void assign(const QVector<Paragraph> &paragraphs);
+        // Paragraphs 0 to count - 1, each as `make(number)` gives it.
+        template <typename Make> void assign(int count, Make make)
+        {
+            chunks.clear();
+            chunks.reserve(count / chunkSize + 1);
+            for (int start = 0; start < count; start += chunkSize) {
+                Chunk chunk;
+                chunk.paragraphs.resize(qMin(count - start, chunkSize));
+                Paragraph *paragraph = chunk.paragraphs.data();
+                for (int number = start; number < start + chunk.paragraphs.size(); ++number, ++paragraph) {
+                    *paragraph = make(number);
+                    chunk.height += paragraph->height;
+                    chunk.widest = qMax<qreal>(chunk.widest, paragraph->width);
+                }
+                chunk.widestKnown = true;
+                chunks.append(chunk);
+            }
+            rebuildTrees();
+        }
         int size() const { return count; }
         const Paragraph &at(int number) const;
         Paragraph &edit(int number); // everything but the height
@@ -110,6 +139,7 @@ private:
         }
 
     private:
+        static constexpr int chunkSize = 512;
         struct Chunk
         {
             QVector<Paragraph> paragraphs;
@@ -163,7 +193,10 @@ private:
     void calibrateEstimates(const QTextBlock &first, const QTextBlock &end) const;
     void markChanged(int first, int last) const;
     void clearStaleLines(int from, int charsAdded, bool sameText) const;
-    Paragraph estimatedParagraph(const QTextBlock &block) const;
+    void clearLaidOutLines() const;
+    void takeEstimatesOf(const EditorLayout &other);
+    bool laidOutAsNow() const;
+    Paragraph estimatedParagraph(int length) const;
     qreal estimatedHeight(int length) const;
     qreal lineWidth() const;
     qreal layOut(const QTextBlock &block, qreal *widest) const;
@@ -186,6 +219,10 @@ private:
 
     mutable ParagraphIndex index;
     mutable LayoutKey laidOutWith;
+    mutable QSizeF laidOutPageSize;
+    mutable qreal laidOutMargin = -1;
+    mutable QVector<int> knownLengths;
+    int knownCharacterCount;
     mutable quint32 generation = 1;
     mutable bool indexStale = true;
     mutable bool paragraphsStale = true;
