@@ -6,6 +6,7 @@
 
 int main(int argc, char *argv[])
 {
+    prepareToolkit();
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("com.benthicore.Kivo"));
     installTranslations(app);
