@@ -6,6 +6,7 @@
 #include "ui_mainwindow.h"
 
 #include <QDataStream>
+#include <QDockWidget>
 #include <QFont>
 #include <QSettings>
 #include <QToolBar>
@@ -50,15 +51,30 @@ void restoreWindowGeometry(MainWindow &window, const QByteArray &geometry)
 
 // A window state cut off where one of its sections ends reads as a state
 // without tool bars, and leaves them in no tool bar area at all: such a state
-// is taken back.
-void restoreWindowState(MainWindow &window, const QByteArray &state)
+// is taken back. True when the stored arrangement is the one in place.
+bool restoreWindowState(MainWindow &window, const QByteArray &state)
 {
     const QByteArray before = window.saveState(0);
-    window.restoreState(state, 0);
+    if (!window.restoreState(state, 0))
+        return false;
     const QList<QToolBar *> bars = window.findChildren<QToolBar *>();
     if (std::any_of(bars.begin(), bars.end(),
-                    [&window](QToolBar *bar) { return window.toolBarArea(bar) == Qt::NoToolBarArea; }))
+                    [&window](QToolBar *bar) { return window.toolBarArea(bar) == Qt::NoToolBarArea; })) {
         window.restoreState(before, 0);
+        return false;
+    }
+    return true;
+}
+
+// The form builds the Find and Replace panel hidden, so that it gets no window
+// of its own before one is wanted: a stored arrangement may keep it closed.
+// Without one the panel floats open beside the window, as on every first run,
+// at the smallest size its contents take.
+void openPanelAsFormArrangesIt(MainWindow &window)
+{
+    auto *panel = window.findChild<QDockWidget *>();
+    panel->resize(panel->minimumSizeHint());
+    panel->show();
 }
 
 } // namespace
@@ -66,7 +82,8 @@ void restoreWindowState(MainWindow &window, const QByteArray &state)
 void readSettings(MainWindow &window, QSettings &settings)
 {
     restoreWindowGeometry(window, settings.value(settingsKey::geometry).toByteArray());
-    restoreWindowState(window, settings.value(settingsKey::windowState).toByteArray());
+    if (!restoreWindowState(window, settings.value(settingsKey::windowState).toByteArray()))
+        openPanelAsFormArrangesIt(window);
     window.setFullAddress(settings.value(settingsKey::fullAddress, 0).toBool());
     window.setLayoutMode(settings.value(settingsKey::layoutMode, int(LayoutMode::WrappedAuto)).toInt());
     applyEditorFont(window, settings.value(settingsKey::font, -1));

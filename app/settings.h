@@ -40,7 +40,8 @@ enum class LayoutMode {
 };
 
 // Applies what `settings` holds to the window: geometry, tool bar and panel
-// arrangement, title style, layout mode and font, in that order. Writing is
+// arrangement, title style, layout mode and font, in that order; without a
+// stored arrangement the Find and Replace panel opens. Writing is
 // MainWindow::writeSettings(), beside it in settings.cpp.
 void readSettings(MainWindow &window, QSettings &settings);
 

@@ -17,6 +17,15 @@ void openCommandLineFile(MainWindow &window, const QStringList &arguments)
 
 } // namespace
 
+void prepareToolkit()
+{
+    // Nothing in the program draws with OpenGL. Without this, every window is
+    // made ready to hold an OpenGL widget, and the first one to get a native
+    // window loads and sets up the system's OpenGL driver: under X11 with Mesa
+    // some 40 ms of every start-up.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+}
+
 void prepareMainWindow(MainWindow &window, const QStringList &arguments, QSettings &settings)
 {
     openCommandLineFile(window, arguments);

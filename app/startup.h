@@ -10,6 +10,9 @@ QT_END_NAMESPACE
 
 class MainWindow;
 
+// Sets what the toolkit must know before the application object exists.
+void prepareToolkit();
+
 // Prepares the freshly built, hidden main window: opens the document named as
 // the last argument after the program's own name, then applies the settings
 // remembered in `settings` (geometry, tool bar and panel arrangement, title

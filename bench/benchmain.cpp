@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "benchsupport.h"
 
+#include "app/startup.h"
+
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -46,6 +48,7 @@ int main(int argc, char *argv[])
             arguments.push_back(argv[i]);
     }
     int count = int(arguments.size());
+    prepareToolkit();
     QApplication app(count, arguments.data());
     if (!useCorpus(corpus))
         return 1;

@@ -81,6 +81,8 @@ private slots:
     void noStoredFontKeepsFormFont();
     void unusableWindowArrangement_data();
     void unusableWindowArrangement();
+    void panelArrangementSurvives_data();
+    void panelArrangementSurvives();
     void closeWritesOnlyWhenItGoesAhead();
     void runEndsWhenTheWindowCloses();
 
@@ -127,6 +129,8 @@ void SettingsTest::firstRunDefaults()
     QVERIFY(!ui->mainToolBar->isHidden());
     QVERIFY(!ui->editToolBar->isHidden());
     QVERIFY(ui->dockWidget_2->isFloating());
+    QVERIFY(ui->dockWidget_2->isVisible());
+    QCOMPARE(ui->dockWidget_2->size(), ui->dockWidget_2->minimumSizeHint());
     QCOMPARE(storedKeys(), QStringList());
 }
 
@@ -262,6 +266,49 @@ void SettingsTest::unusableWindowArrangement()
         QCOMPARE(window->toolBarArea(bar), Qt::TopToolBarArea);
     }
     QVERIFY(ui->dockWidget_2->isFloating());
+    QVERIFY(ui->dockWidget_2->isVisible());
+}
+
+void SettingsTest::panelArrangementSurvives_data()
+{
+    QTest::addColumn<bool>("open");
+
+    QTest::newRow("left open") << true;
+    QTest::newRow("closed") << false;
+}
+
+// The panel comes back as it was left, through a run in which it was never
+// touched; a closed one gets no window of its own until it is opened.
+void SettingsTest::panelArrangementSurvives()
+{
+    QFETCH(bool, open);
+    MainWindow *window = start({"kivo"});
+    QDockWidget *panel = MainWindowProbe::ui(*window)->dockWidget_2;
+    const QSize size = panel->minimumSizeHint() + QSize(40, 30);
+    panel->resize(size);
+    panel->setVisible(open);
+    QVERIFY(window->close());
+
+    for (int run = 0; run < 2; ++run) {
+        window = start({"kivo"});
+        Ui_MainWindow *ui = MainWindowProbe::ui(*window);
+        panel = ui->dockWidget_2;
+        QCOMPARE(panel->isVisible(), open);
+        QCOMPARE(panel->windowHandle() != nullptr, open);
+        if (run == 0) {
+            QVERIFY(window->close());
+            continue;
+        }
+        ui->actionFind->trigger();
+        QVERIFY(panel->isVisible());
+        QVERIFY(panel->isWindow());
+        QVERIFY(panel->isFloating());
+        QCOMPARE(panel->windowTitle(), QStringLiteral("Find and Replace"));
+        QCOMPARE(panel->size(), size);
+        QVERIFY(ui->pushMatch->isVisible());
+        QVERIFY(ui->pushFindAll->isHidden());
+        QCOMPARE(panel->focusWidget(), ui->plainFind);
+    }
 }
 
 void SettingsTest::closeWritesOnlyWhenItGoesAhead()
