@@ -180,23 +180,38 @@ void editInTheMiddle(benchmark::State &state, qint64 bytes, Edit edit)
     labelWithSize(state, bytes);
 }
 
-// Find "Find ˅" for a space, with the document unchanged since the last Find,
-// or after typing a letter.
-void findInTheMiddle(benchmark::State &state, qint64 bytes, bool afterKeystroke)
+// Find "Find ˅" for a space, after typing a letter and with the document
+// unchanged since the last Find, in turns so that both meet the same state of
+// the machine. Either Find starts from a cursor without a selection, as typing
+// leaves it, so that both select a match anew. Keeps the mean time of each.
+void findInTheMiddle(benchmark::State &state, qint64 bytes, const QString &afterKeystroke, const QString &unchanged)
 {
     MiddleOfDocument document(mixedDocument(bytes));
     MainWindow &window = document.shown.window;
     window.findChild<QPlainTextEdit *>(QStringLiteral("plainFind"))->setPlainText(QStringLiteral(" "));
     QPushButton *next = window.findChild<QPushButton *>(QStringLiteral("pushNext"));
     next->click();
-    for (auto _ : state) {
-        if (afterKeystroke) {
-            state.PauseTiming();
-            document.press(Qt::Key_A, QStringLiteral("a"));
-            state.ResumeTiming();
-        }
+    QTextEdit *edit = document.shown.edit;
+    const auto timedFind = [next] {
+        QElapsedTimer timer;
+        timer.start();
         next->click();
+        return timer.nsecsElapsed();
+    };
+    qint64 afterKeystrokeNs = 0;
+    qint64 unchangedNs = 0;
+    for (auto _ : state) {
+        document.press(Qt::Key_A, QStringLiteral("a"));
+        afterKeystrokeNs += timedFind();
+        document.shown.untilPainted([edit] {
+            QTextCursor cursor = edit->textCursor();
+            cursor.clearSelection();
+            edit->setTextCursor(cursor);
+        });
+        unchangedNs += timedFind();
     }
+    recordFigure(afterKeystroke, double(afterKeystrokeNs) / 1e9 / state.iterations());
+    recordFigure(unchanged, double(unchangedNs) / 1e9 / state.iterations());
     labelWithSize(state, bytes);
 }
 
@@ -298,12 +313,11 @@ const bool registered = [] {
         }, 20);
         addRatio(QStringLiteral("%1, 50 MB / 10 KB").arg(what), inLarge, inSmall, 3);
     }
-    const QString findChanged = registerTimed(name(QStringLiteral("FindAfterKeystroke"), large), [large](benchmark::State &state) {
-        findInTheMiddle(state, scaledSize(large), true);
-    }, 20);
-    const QString findUnchanged = registerTimed(name(QStringLiteral("FindUnchanged"), large), [large](benchmark::State &state) {
-        findInTheMiddle(state, scaledSize(large), false);
-    }, 20);
+    const QString findChanged = name(QStringLiteral("FindAfterKeystroke"), large);
+    const QString findUnchanged = name(QStringLiteral("FindUnchanged"), large);
+    registerTimed(name(QStringLiteral("FindAfterKeystrokeAndUnchanged"), large), [=](benchmark::State &state) {
+        findInTheMiddle(state, scaledSize(large), findChanged, findUnchanged);
+    }, 500);
     addRatio(QStringLiteral("Find after a keystroke / Find unchanged, 50 MB"), findChanged, findUnchanged, 2);
     const QString paste = registerTimed(name(QStringLiteral("Paste1MBInTheMiddle"), large), [large](benchmark::State &state) {
         pasteInTheMiddle(state, scaledSize(large), scaledSize(1 * MB));
