@@ -89,7 +89,11 @@ void DocumentLoader::readAndBuild(Reading &reading, QThread *receiver)
             const int lineEnd = text.indexOf(QLatin1Char('\n'), next);
             next = lineEnd < 0 ? text.size() : lineEnd + 1;
         }
+        // Outside an edit block the cursor would find its place on the line,
+        // which takes a pass over its whole paragraph.
+        tail.beginEditBlock();
         tail.insertText(text.mid(done, next - done));
+        tail.endEditBlock();
         done = next;
         reading.permille = int(qint64(done) * 1000 / text.size());
     }
@@ -232,7 +236,13 @@ void DocumentLoader::adopt(QTextDocument *document)
     document->setParent(shown->parent()); // the editor deletes its documents when it has done with them
     document->setDefaultFont(shown->defaultFont());
     document->setDocumentMargin(shown->documentMargin());
+    // Laid out without the editor's width, a long paragraph would be one line.
+    document->setPageSize(shown->pageSize());
     const QTextOption option = shown->defaultTextOption();
+    document->setDefaultTextOption(option);
+    // Taking a document, the editor gives it its own wrap mode: let that be the
+    // document's, so that nothing laid out on the way is laid out again.
+    editor->setWordWrapMode(option.wrapMode());
     const QTextCursor cursor = editor->textCursor();
     const int anchor = cursor.anchor();
     const int position = cursor.position();

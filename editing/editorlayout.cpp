@@ -25,6 +25,9 @@ constexpr qreal unlimitedHeight = 1e12;
 // estimated.
 constexpr int wholeLayoutLimit = 100000;
 
+// Wrapped paragraphs longer than this are laid out in part.
+int longParagraph = 100000;
+
 // Lines wider than this are drawn from the glyphs in view only.
 constexpr qreal wideLine = 10000;
 
@@ -249,6 +252,16 @@ EditorLayout::EditorLayout(QTextDocument *document)
 {
 }
 
+int EditorLayout::longParagraphLength()
+{
+    return longParagraph;
+}
+
+void EditorLayout::setLongParagraphLength(int characters)
+{
+    longParagraph = characters;
+}
+
 EditorLayout *EditorLayout::install(QTextEdit *editor, QTextDocument *document)
 {
     if (!document)
@@ -257,6 +270,7 @@ EditorLayout *EditorLayout::install(QTextEdit *editor, QTextDocument *document)
     layout->setPaintDevice(editor->viewport());
     layout->view = editor->viewport();
     layout->scrollBar = editor->verticalScrollBar();
+    layout->editor = editor;
     editor->viewport()->installEventFilter(layout);
     connect(editor->verticalScrollBar(), &QScrollBar::valueChanged, layout, &EditorLayout::prepareView);
     document->setDocumentLayout(layout);
@@ -309,7 +323,10 @@ void EditorLayout::rebuildAll() const
     const bool sameParagraphs = !paragraphsStale && index.size() == doc->blockCount();
     const LayoutKey key = currentKey();
     const bool onlyWidthChanged = sameParagraphs && key == laidOutWith;
+    if (!(key == laidOutWith))
+        ++keyGeneration;
     laidOutWith = key;
+    laidOutPage = QSizeF(doc->pageSize().width(), doc->documentMargin());
     indexStale = false;
     ++generation;
     if (!reanchor)
@@ -381,6 +398,7 @@ void EditorLayout::markChanged(int first, int last) const
     for (int i = first; i <= last; ++i, block = block.next()) {
         Paragraph &paragraph = index.edit(i);
         paragraph.stamp = 0;
+        paragraph.shapedWith = 0;
         paragraph.length = block.length();
     }
 }
@@ -409,6 +427,27 @@ void EditorLayout::clearStaleLines(int from, int charsAdded, bool sameText) cons
         block.clearLayout();
 }
 
+// Whether every paragraph has the length the index has for it, and every one
+// laid out still has its lines, with what the toolkit made of its text: a
+// change of the text drops that, and leaves a width of zero.
+bool EditorLayout::linesStillHold() const
+{
+    QTextBlock block = document()->begin();
+    if (index.size() != document()->blockCount())
+        return false;
+    bool hold = true;
+    index.forEach([&](const Paragraph &paragraph) {
+        if (hold && paragraph.length != block.length())
+            hold = false;
+        if (hold && paragraph.stamp == generation) {
+            const QTextLayout *layout = block.layout();
+            hold = layout->lineCount() > 0 && (paragraph.length == 1 || layout->maximumWidth() > 0);
+        }
+        block = block.next();
+    });
+    return hold;
+}
+
 void EditorLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
     Entry entry(this);
@@ -417,6 +456,11 @@ void EditorLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     // A new page width, font or text option comes as all text added and none
     // removed, and leaves the paragraphs' lengths as they were.
     const bool sameText = wholeDocument && charsRemoved == 0 && charsAdded == doc->characterCount();
+    // The editor sets its page width again whenever it takes a document: the
+    // same width, on paragraphs whose lines still hold, changes nothing.
+    if (sameText && !indexStale && !paragraphsStale && currentKey() == laidOutWith
+        && QSizeF(doc->pageSize().width(), doc->documentMargin()) == laidOutPage && linesStillHold())
+        return;
     clearStaleLines(from, charsAdded, sameText);
     if (sameText)
         hasAlignment = false;
@@ -459,7 +503,7 @@ void EditorLayout::ensureIndex() const
         rebuildAll();
 }
 
-qreal EditorLayout::layOut(const QTextBlock &block, qreal *widest) const
+qreal EditorLayout::layOut(const QTextBlock &block, bool shaped, qreal *widest, bool *partial) const
 {
     QTextDocument *doc = document();
     QTextOption option = doc->defaultTextOption();
@@ -475,17 +519,53 @@ qreal EditorLayout::layOut(const QTextBlock &block, qreal *widest) const
     // text breaks them.
     if (format.nonBreakableLines() || doc->pageSize().width() < 0)
         option.setWrapMode(QTextOption::ManualWrap);
-    const bool wrapsAnywhereIfNeeded = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
+    const bool wraps = option.wrapMode() != QTextOption::NoWrap && option.wrapMode() != QTextOption::ManualWrap;
+    const bool inPart = wraps && block.length() > longParagraphLength() && lineWidth() > 0;
 
     QTextLayout *layout = block.layout();
+    // Only a new width: the text as the layout has shaped it, with its glyphs
+    // kept, breaks into new lines in a moment.
+    const bool reuse = inPart && shaped && layout->cacheEnabled() && layout->maximumWidth() > 0
+                       && layout->textOption().textDirection() == option.textDirection()
+                       && layout->textOption().flags() == option.flags();
     layout->setTextOption(option);
     layout->setPosition(QPointF(doc->documentMargin(), 0));
-    const qreal width = lineWidth();
-    qreal height = 0;
-    qreal bottom = 0;
+    // Lines are added to a paragraph laid out in part long after it was begun:
+    // its glyphs must stay.
+    layout->setCacheEnabled(inPart);
     *widest = 0;
-    layout->beginLayout();
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+    if (reuse)
+        layout->clearLayout();
+    else
+        layout->beginLayout();
+    const int textLength = block.length() - 1;
+    *partial = !addLines(layout, textLength, inPart ? reach() : unlimitedHeight, inPart ? -1 : textLength, widest);
+    if (!*partial)
+        layout->endLayout();
+    return heightOfLines(layout, textLength, *partial);
+}
+
+// Adds lines to `layout`, of a paragraph of `textLength` characters, until they
+// reach down to `untilY` and past the text position `untilPosition`; returns
+// whether the text is all in lines.
+bool EditorLayout::addLines(QTextLayout *layout, int textLength, qreal untilY, int untilPosition,
+                            qreal *widest) const
+{
+    QTextOption option = layout->textOption();
+    const bool wrapsAnywhereIfNeeded = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
+    const qreal width = lineWidth();
+    qreal next = 0;
+    int end = 0;
+    if (const int count = layout->lineCount()) {
+        const QTextLine last = layout->lineAt(count - 1);
+        next = last.y() + std::ceil(last.ascent() + last.descent() + last.leading());
+        end = last.textStart() + last.textLength();
+    }
+    // Past the end of the text, the layout tells whether a last empty line follows.
+    while (next <= untilY || end <= untilPosition || end >= textLength) {
+        QTextLine line = layout->createLine();
+        if (!line.isValid())
+            return true;
         line.setLeadingIncluded(true);
         line.setLineWidth(width);
         // A word wider than the line widens it, where the toolkit's layout puts it.
@@ -501,14 +581,33 @@ qreal EditorLayout::layOut(const QTextBlock &block, qreal *widest) const
             }
         }
         // Lines follow each other at their rounded height, a font's negative
-        // leading included, and the paragraph reaches down to its last line's foot.
-        line.setPosition(QPointF(0, height));
-        bottom = height + line.height();
-        height += std::ceil(line.ascent() + line.descent() + line.leading());
+        // leading included.
+        line.setPosition(QPointF(0, next));
+        next += std::ceil(line.ascent() + line.descent() + line.leading());
+        end = line.textStart() + line.textLength();
         *widest = qMax(*widest, line.x() + line.naturalTextWidth());
     }
-    layout->endLayout();
-    return qMax(height, bottom);
+    return false;
+}
+
+// The paragraph reaches down to its last line's foot; one laid out in part, by
+// as many lines again as its remaining text would fill at the length of those
+// laid out.
+qreal EditorLayout::heightOfLines(const QTextLayout *layout, int textLength, bool partial) const
+{
+    const int count = layout->lineCount();
+    if (count == 0)
+        return 0;
+    const QTextLine last = layout->lineAt(count - 1);
+    const qreal step = std::ceil(last.ascent() + last.descent() + last.leading());
+    const qreal next = last.y() + step;
+    const qreal height = qMax(next, last.y() + last.height());
+    if (!partial)
+        return height;
+    const int end = last.textStart() + last.textLength();
+    const int remaining = qMax(0, textLength - end);
+    const qreal perLine = qMax<qreal>(1, qreal(end) / count);
+    return next + step * std::ceil(remaining / perLine);
 }
 
 // Inside an edit block the document tells of its changes only at the end, while
@@ -523,16 +622,25 @@ bool EditorLayout::isIndexed(int blockNumber) const
 bool EditorLayout::layOutNumbered(const QTextBlock &block, int number) const
 {
     qreal widest = 0;
+    bool partial = false;
     if (!isIndexed(number)) {
-        layOut(block, &widest);
+        layOut(block, false, &widest, &partial);
         return true;
     }
     if (index.at(number).stamp == generation)
         return false;
-    const qreal height = layOut(block, &widest);
+    const qreal height = layOut(block, index.at(number).shapedWith == keyGeneration, &widest, &partial);
+    record(number, block, height, widest, partial);
+    return true;
+}
+
+void EditorLayout::record(int number, const QTextBlock &block, qreal height, qreal widest, bool partial) const
+{
     Paragraph &paragraph = index.edit(number);
     paragraph.stamp = generation;
-    paragraph.singleLine = block.layout()->lineCount() == 1;
+    paragraph.shapedWith = block.layout()->cacheEnabled() ? keyGeneration : 0;
+    paragraph.partial = partial;
+    paragraph.singleLine = !partial && block.layout()->lineCount() == 1;
     setWidth(number, widest);
     const qreal delta = height - paragraph.height;
     if (delta != 0) {
@@ -541,7 +649,68 @@ bool EditorLayout::layOutNumbered(const QTextBlock &block, int number) const
         if (number < anchorBlock && !reanchor && !painting && !preparingPaint)
             shiftView(delta);
     }
-    return true;
+}
+
+// Lays out more of a paragraph laid out in part, so that its lines reach down
+// to `untilY` (from its top) and past the text position `untilPosition` in it,
+// and a screenful or two beyond both: enough for the cursor to move down a page.
+void EditorLayout::extend(const QTextBlock &block, int number, qreal untilY, int untilPosition) const
+{
+    if (!isIndexed(number))
+        return;
+    layOutNumbered(block, number);
+    if (!index.at(number).partial)
+        return;
+    QTextLayout *layout = block.layout();
+    const int textLength = block.length() - 1;
+    if (layout->lineCount() == 0 || layout->maximumWidth() <= 0) {
+        // A change of its text dropped what the layout had made of it, all but
+        // the lines: they are made again, from the first.
+        index.edit(number).stamp = 0;
+        index.edit(number).shapedWith = 0;
+        layOutNumbered(block, number);
+    }
+    const auto lastLine = [layout] { return layout->lineAt(layout->lineCount() - 1); };
+    const auto yOf = [layout](int position) {
+        const QTextLine line = layout->lineForTextPosition(position);
+        return line.isValid() ? line.y() : layout->lineAt(layout->lineCount() - 1).y();
+    };
+    const qreal margin = reach() / 2;
+    const QTextLine last = lastLine();
+    const int end = last.textStart() + last.textLength();
+    if (last.y() >= untilY + margin && (untilPosition < 0 || (end > untilPosition && last.y() >= yOf(untilPosition) + margin)))
+        return;
+
+    qreal widest = 0;
+    bool complete = false;
+    qreal target = untilY;
+    if (untilPosition >= 0) {
+        complete = addLines(layout, textLength, untilY, untilPosition, &widest);
+        target = qMax(target, yOf(untilPosition));
+    }
+    if (!complete)
+        complete = addLines(layout, textLength, target + reach(), -1, &widest);
+    if (complete)
+        layout->endLayout();
+    record(number, block, heightOfLines(layout, textLength, !complete), qMax(widest, index.at(number).width),
+           !complete);
+}
+
+// The lines around the editor's cursor must be there before the cursor moves
+// on from them or the editor asks where it is.
+void EditorLayout::extendToCursor(const QTextBlock &block, int number) const
+{
+    if (!editor || editor->document() != document())
+        return;
+    const int position = editor->textCursor().position() - block.position();
+    if (position >= 0 && position < block.length())
+        extend(block, number, 0, position);
+}
+
+// How far beyond what is needed a paragraph laid out in part is laid out.
+qreal EditorLayout::reach() const
+{
+    return 2 * qMax(viewHeight(), 500);
 }
 
 void EditorLayout::setWidth(int number, qreal width) const
@@ -625,6 +794,8 @@ QVector<QTextLayout::FormatRange> EditorLayout::selectionsIn(const QTextBlock &b
                    && block.contains(selection.cursor.position())) {
             // A full-width selection marks the line of its position.
             const QTextLine line = block.layout()->lineForTextPosition(selection.cursor.position() - start);
+            if (!line.isValid())
+                continue;
             range.start = line.textStart();
             range.length = line.textLength() + (line.textStart() + line.textLength() == length - 1);
             ranges.append(range);
@@ -717,6 +888,7 @@ void EditorLayout::draw(QPainter *painter, const PaintContext &context)
         const qreal top = blockTop(number);
         if (top > clip.bottom())
             break;
+        extend(block, number, clip.bottom() - top);
         drawBlock(painter, block, number, top, context, clip);
         block = block.next();
     }
@@ -745,6 +917,7 @@ int EditorLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) co
         layOutNumbered(block, ++number);
     }
 
+    extend(block, number, point.y() - blockTop(number));
     // Above the first line is the start, below the last the end.
     const qreal top = blockTop(number);
     if (point.y() < top || point.y() > top + index.at(number).height) {
@@ -803,6 +976,7 @@ QRectF EditorLayout::blockBoundingRect(const QTextBlock &block) const
     // to the end) goes; the view, prepared there, keeps it in place.
     if (layOutNumbered(block, number) && isIndexed(number) && !painting)
         jumpTarget = number;
+    extendToCursor(block, number);
     const QTextLayout *layout = block.layout();
     const qreal width = layout->boundingRect().width();
     if (!isIndexed(number))
@@ -948,6 +1122,7 @@ void EditorLayout::prepareView()
         const qreal top = blockTop(number);
         if (top > value + height)
             break;
+        extend(block, number, value + height - top);
         if (anchorBlock < 0 && top + index.at(number).height > value) {
             anchorBlock = number;
             anchorTop = top;

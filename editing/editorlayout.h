@@ -26,6 +26,12 @@ class QTextEdit;
 // around the text, the page width as the line width, and a line widened to a
 // word that does not fit in it.
 //
+// A wrapped paragraph of more than longParagraphLength() characters is laid out
+// only as far down as the view, the editor's cursor or a hit reaches, and a
+// screenful or two beyond; the rest of its height is estimated until it is
+// reached. Its lines are kept with their glyphs, as laying out more lines
+// continues where the last one ended.
+//
 // Installed on an editor, the layout also keeps the view steady: it lays out what
 // comes into view before it is painted, and when real heights replace estimates
 // above the text shown, it moves the scroll position by the difference so that
@@ -52,6 +58,11 @@ public:
     QRectF frameBoundingRect(QTextFrame *frame) const override;
     QRectF blockBoundingRect(const QTextBlock &block) const override;
 
+    // Paragraphs longer than this are laid out in part; for tests, which
+    // cannot afford paragraphs of a megabyte.
+    static int longParagraphLength();
+    static void setLongParagraphLength(int characters);
+
     int cursorWidth() const { return caretWidth; }
     void setCursorWidth(int width) { caretWidth = width; }
     bool contentHasAlignment() const { return hasAlignment; }
@@ -69,6 +80,8 @@ private:
         int length = 0;    // to estimate its height without the document
         quint32 stamp = 0; // the generation it was laid out in
         bool singleLine = false;
+        quint32 shapedWith = 0; // the key generation its kept glyphs were shaped in
+        bool partial = false; // its last lines are still to be laid out
     };
 
     // All paragraphs, in chunks of a few hundred with a Fenwick tree over the
@@ -162,11 +175,18 @@ private:
     void resetEstimates() const;
     void calibrateEstimates(const QTextBlock &first, const QTextBlock &end) const;
     void markChanged(int first, int last) const;
+    bool linesStillHold() const;
     void clearStaleLines(int from, int charsAdded, bool sameText) const;
     Paragraph estimatedParagraph(const QTextBlock &block) const;
     qreal estimatedHeight(int length) const;
     qreal lineWidth() const;
-    qreal layOut(const QTextBlock &block, qreal *widest) const;
+    qreal layOut(const QTextBlock &block, bool shaped, qreal *widest, bool *partial) const;
+    bool addLines(QTextLayout *layout, int textLength, qreal untilY, int untilPosition, qreal *widest) const;
+    qreal heightOfLines(const QTextLayout *layout, int textLength, bool partial) const;
+    void record(int number, const QTextBlock &block, qreal height, qreal widest, bool partial) const;
+    void extend(const QTextBlock &block, int number, qreal untilY, int untilPosition = -1) const;
+    void extendToCursor(const QTextBlock &block, int number) const;
+    qreal reach() const;
     bool isIndexed(int blockNumber) const;
     bool layOutNumbered(const QTextBlock &block, int number) const;
     qreal blockTop(int blockNumber) const;
@@ -186,7 +206,10 @@ private:
 
     mutable ParagraphIndex index;
     mutable LayoutKey laidOutWith;
+    mutable QSizeF laidOutPage; // the page width and the document margin
+
     mutable quint32 generation = 1;
+    mutable quint32 keyGeneration = 1; // counts changes of what glyphs depend on
     mutable bool indexStale = true;
     mutable bool paragraphsStale = true;
     mutable qreal widestLine = 0;
@@ -212,6 +235,7 @@ private:
     // prepared, with its top then.
     QPointer<QWidget> view;
     QPointer<QScrollBar> scrollBar;
+    QPointer<QTextEdit> editor;
     mutable int anchorBlock = -1;
     mutable qreal anchorTop = 0;
     mutable int anchorValue = 0;
