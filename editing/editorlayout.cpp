@@ -972,9 +972,10 @@ QRectF EditorLayout::blockBoundingRect(const QTextBlock &block) const
     Entry entry(this);
     ensureIndex();
     const int number = block.blockNumber();
-    // A paragraph reached for the first time is where a jump (to a found word,
-    // to the end) goes; the view, prepared there, keeps it in place.
-    if (layOutNumbered(block, number) && isIndexed(number) && !painting)
+    // A paragraph reached for the first time, or away from the view, is where a
+    // jump (to a found word, to the end) goes; the view, prepared there, keeps
+    // it in place while what is above it is laid out.
+    if ((layOutNumbered(block, number) || !inView(number)) && isIndexed(number) && !painting)
         jumpTarget = number;
     extendToCursor(block, number);
     const QTextLayout *layout = block.layout();
@@ -1014,6 +1015,14 @@ void EditorLayout::reportSize()
         }
     }
     reporting = false;
+}
+
+bool EditorLayout::inView(int number) const
+{
+    if (!scrollBar)
+        return true;
+    const qreal top = blockTop(number) - scrollBar->value();
+    return top < viewHeight() && top + index.at(number).height > 0;
 }
 
 int EditorLayout::viewHeight() const
@@ -1108,6 +1117,9 @@ void EditorLayout::prepareView()
         int number = anchorBlock - 1;
         for (QTextBlock block = doc->findBlockByNumber(number); number >= 0; block = block.previous(), --number) {
             layOutNumbered(block, number);
+            // A paragraph laid out in part whose foot is shown needs all its lines.
+            if (index.at(number).partial && blockTop(number + 1) > bar->value())
+                extend(block, number, unlimitedHeight);
             if (blockTop(number) <= bar->value())
                 break;
         }

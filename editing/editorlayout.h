@@ -200,6 +200,7 @@ private:
     void reportSize();
 
     int viewHeight() const;
+    bool inView(int number) const;
     void prepareView();
     void shiftView(qreal delta) const;
     void scrollWithoutMoving(int target) const;
