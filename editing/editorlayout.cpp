@@ -520,19 +520,21 @@ qreal EditorLayout::layOut(const QTextBlock &block, bool shaped, qreal *widest, 
     if (format.nonBreakableLines() || doc->pageSize().width() < 0)
         option.setWrapMode(QTextOption::ManualWrap);
     const bool wraps = option.wrapMode() != QTextOption::NoWrap && option.wrapMode() != QTextOption::ManualWrap;
-    const bool inPart = wraps && block.length() > longParagraphLength() && lineWidth() > 0;
+    const bool isLong = block.length() > longParagraphLength();
+    const bool inPart = wraps && isLong && lineWidth() > 0;
 
     QTextLayout *layout = block.layout();
     // Only a new width: the text as the layout has shaped it, with its glyphs
     // kept, breaks into new lines in a moment.
-    const bool reuse = inPart && shaped && layout->cacheEnabled() && layout->maximumWidth() > 0
+    const bool reuse = isLong && shaped && layout->cacheEnabled() && layout->maximumWidth() > 0
                        && layout->textOption().textDirection() == option.textDirection()
                        && layout->textOption().flags() == option.flags();
     layout->setTextOption(option);
     layout->setPosition(QPointF(doc->documentMargin(), 0));
     // Lines are added to a paragraph laid out in part long after it was begun:
-    // its glyphs must stay.
-    layout->setCacheEnabled(inPart);
+    // its glyphs must stay. Those of any long paragraph stay, as every move of
+    // the cursor in it, and every paint, would shape it anew.
+    layout->setCacheEnabled(isLong);
     *widest = 0;
     if (reuse)
         layout->clearLayout();
