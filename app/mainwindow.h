@@ -97,6 +97,9 @@ private:
     void loadCompleted();
     void recordLayoutChange();
     void takeLoadedFileDetails();
+    void setReadOnly(bool readOnly);
+    void showReadOnlyNotice(const QString &before);
+    bool refusedAsReadOnly();
     void reportFailedLoad(QString path);
     void updateTitle(bool modified);
     bool hasUnsavedChanges() const;

@@ -201,6 +201,7 @@ void DocumentLoader::takeDetails(const DecodedText &decoded)
 {
     fileEncoding = decoded.encoding;
     fileBinaryLike = decoded.binaryLike;
+    fileLongestParagraph = decoded.longestParagraph;
 }
 
 void DocumentLoader::receive(const std::shared_ptr<Reading> &reading)

@@ -128,18 +128,24 @@ void MainWindow::on_actionZero_with_non_Joiner_triggered()
     if (!ui->textEdit->hasFocus())
         return;
     completeLoading();
+    if (refusedAsReadOnly())
+        return;
     ui->textEdit->insertPlainText(QString(zeroWidthNonJoiner));
 }
 
 void MainWindow::on_actionRight_to_left_mark_triggered()
 {
     completeLoading();
+    if (refusedAsReadOnly())
+        return;
     ui->textEdit->insertPlainText(QString(rightToLeftMark));
 }
 
 void MainWindow::on_actionLeft_to_right_mark_triggered()
 {
     completeLoading();
+    if (refusedAsReadOnly())
+        return;
     ui->textEdit->insertPlainText(QString(leftToRightMark));
 }
 
