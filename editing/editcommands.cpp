@@ -158,11 +158,22 @@ void MainWindow::setLayoutMode(int code)
     ui->actionLeft_To_Right->setChecked(mode == LayoutMode::NoWrapLeftToRight);
     ui->actionRight_To_Left->setChecked(mode == LayoutMode::NoWrapRightToLeft);
 
-    ui->textEdit->document()->setDefaultTextOption(layoutOption(mode));
-    if (loader->isLoading())
+    QTextDocument *document = ui->textEdit->document();
+    if (loader->isLoading()) {
+        document->setDefaultTextOption(layoutOption(mode));
         layoutEditPending = true;
-    else
-        recordLayoutChange();
+        return;
+    }
+    // The edit goes before the new option, while the paragraphs still have
+    // their lines: placing its cursor then lays out nothing, where a long
+    // paragraph would be laid out in the new way only to be edited.
+    const QTextCursor selection = ui->textEdit->textCursor();
+    const int start = selection.selectionStart();
+    const int end = selection.selectionEnd();
+    if (!document->isEmpty())
+        recordLayoutEdit(document, start);
+    document->setDefaultTextOption(layoutOption(mode));
+    reselect(selection, start, end);
 }
 
 void MainWindow::recordLayoutChange()
@@ -173,7 +184,12 @@ void MainWindow::recordLayoutChange()
     QTextDocument *document = ui->textEdit->document();
     if (!document->isEmpty())
         recordLayoutEdit(document, start);
+    reselect(selection, start, end);
+}
 
+// The selection from `start` to `end` again, always forward.
+void MainWindow::reselect(const QTextCursor &selection, int start, int end)
+{
     QTextCursor restored = selection;
     restored.setPosition(start, QTextCursor::MoveAnchor);
     restored.setPosition(end, QTextCursor::KeepAnchor);
