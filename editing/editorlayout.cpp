@@ -525,7 +525,8 @@ qreal EditorLayout::layOut(const QTextBlock &block, bool shaped, qreal *widest, 
 
     QTextLayout *layout = block.layout();
     // Only a new width: the text as the layout has shaped it, with its glyphs
-    // kept, breaks into new lines in a moment.
+    // kept, breaks into new lines in a moment. The layout's lines are cleared
+    // and made again without beginning a layout, which would drop the glyphs.
     const bool reuse = isLong && shaped && layout->cacheEnabled() && layout->maximumWidth() > 0
                        && layout->textOption().textDirection() == option.textDirection()
                        && layout->textOption().flags() == option.flags();
@@ -977,7 +978,8 @@ QRectF EditorLayout::blockBoundingRect(const QTextBlock &block) const
     // A paragraph reached for the first time, or away from the view, is where a
     // jump (to a found word, to the end) goes; the view, prepared there, keeps
     // it in place while what is above it is laid out.
-    if ((layOutNumbered(block, number) || !inView(number)) && isIndexed(number) && !painting)
+    const bool firstTime = layOutNumbered(block, number);
+    if (isIndexed(number) && !painting && (firstTime || !inView(number)))
         jumpTarget = number;
     extendToCursor(block, number);
     const QTextLayout *layout = block.layout();
