@@ -11,6 +11,7 @@ QT_BEGIN_NAMESPACE
 class QCloseEvent;
 class QEvent;
 class QFont;
+class QTextCursor;
 class QTextDocument;
 class Ui_MainWindow;
 QT_END_NAMESPACE
@@ -96,7 +97,11 @@ private:
     void completeLoading();
     void loadCompleted();
     void recordLayoutChange();
+    void reselect(const QTextCursor &selection, int start, int end);
     void takeLoadedFileDetails();
+    void setReadOnly(bool readOnly);
+    void showReadOnlyNotice(const QString &before);
+    bool refusedAsReadOnly();
     void reportFailedLoad(QString path);
     void updateTitle(bool modified);
     bool hasUnsavedChanges() const;

@@ -11,6 +11,7 @@ MessageBar::MessageBar(QWidget *parent)
     : QFrame(parent)
     , text(new QLabel(this))
     , row(new QHBoxLayout(this))
+    , actionButton(new QToolButton(this))
     , closeButton(new QToolButton(this))
 {
     setObjectName(QStringLiteral("messageBar"));
@@ -26,6 +27,11 @@ MessageBar::MessageBar(QWidget *parent)
     text->setFocusPolicy(Qt::NoFocus);
     text->setForegroundRole(QPalette::ToolTipText);
 
+    actionButton->setObjectName(QStringLiteral("messageAction"));
+    actionButton->setFocusPolicy(Qt::NoFocus);
+    actionButton->hide();
+    connect(actionButton, &QToolButton::clicked, this, &MessageBar::runAction);
+
     closeButton->setAutoRaise(true);
     closeButton->setFocusPolicy(Qt::NoFocus);
     closeButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
@@ -35,20 +41,39 @@ MessageBar::MessageBar(QWidget *parent)
 
     row->setContentsMargins(6, 2, 2, 2);
     row->addWidget(text, 1);
+    row->addWidget(actionButton, 0, Qt::AlignTop);
     row->addWidget(closeButton, 0, Qt::AlignTop);
     hide();
 }
 
 void MessageBar::showMessage(const QString &message)
 {
+    showMessage(message, QString(), nullptr);
+}
+
+void MessageBar::showMessage(const QString &message, const QString &actionText, std::function<void()> run)
+{
     text->setText(message);
+    action = std::move(run);
+    actionButton->setText(actionText);
+    actionButton->setVisible(bool(action));
     show();
 }
 
 void MessageBar::clearMessage()
 {
     text->clear();
+    action = nullptr;
+    actionButton->hide();
     hide();
+}
+
+void MessageBar::runAction()
+{
+    const std::function<void()> run = action;
+    clearMessage();
+    if (run)
+        run();
 }
 
 QString MessageBar::message() const

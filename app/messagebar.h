@@ -4,6 +4,8 @@
 
 #include <QFrame>
 
+#include <functional>
+
 QT_BEGIN_NAMESPACE
 class QHBoxLayout;
 class QLabel;
@@ -23,14 +25,21 @@ public:
 
     // Shows `text` as plain text, in place of whatever the bar said before.
     void showMessage(const QString &text);
-    // Hides the bar; widgets added with addWidget stay where they are.
+    // The same with a button labelled `actionText` beside it; clicking it
+    // closes the bar and runs `action`.
+    void showMessage(const QString &text, const QString &actionText, std::function<void()> action);
+    // Hides the bar.
     void clearMessage();
     QString message() const;
 
 private:
+    void runAction();
+
     QLabel *text;
     QHBoxLayout *row;
+    QToolButton *actionButton;
     QToolButton *closeButton;
+    std::function<void()> action;
 };
 
 // A container holding `bar` above `editor`, to become the window's central widget.

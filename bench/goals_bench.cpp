@@ -338,6 +338,14 @@ const bool registered = [] {
         typeInALongLine(state, scaledSize(100 * KB));
     }, 10);
     addTime(QStringLiteral("keystroke in a line of 100 KB"), longKeystroke, 50);
+    const QString oneLineSwitch = registerTimed(QStringLiteral("Goals/LayoutSwitch/OneLineOf5MB"), [](benchmark::State &state) {
+        switchLayoutOfLongLines(state, 1, scaledSize(5 * MB));
+    }, 2);
+    addTime(QStringLiteral("layout switch, one line of 5 MB"), oneLineSwitch, 1000);
+    const QString hugeKeystroke = registerTimed(QStringLiteral("Goals/KeystrokeInALine/5MB"), [](benchmark::State &state) {
+        typeInALongLine(state, scaledSize(5 * MB));
+    }, 5);
+    addTime(QStringLiteral("keystroke in a line of 5 MB"), hugeKeystroke);
     return true;
 }();
 

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -67,6 +68,13 @@ QString loadNotice(const QString &path, TextEncoding encoding, bool binaryLike)
     return QString();
 }
 
+QString slowParagraphNotice(const QString &path, int length)
+{
+    return MainWindow::tr("%1 is open read-only: it has a line of %2 characters, and each change to a line "
+                          "that long takes a while.")
+        .arg(QDir::toNativeSeparators(path), QLocale().toString(length));
+}
+
 QString openFailure(const QString &path, const QString &reason)
 {
     return MainWindow::tr("Could not open %1: %2").arg(QDir::toNativeSeparators(path), reason);
@@ -105,8 +113,43 @@ void MainWindow::takeLoadedFileDetails()
 {
     currentEncoding = loader->encoding();
     const QString notice = loadNotice(currentFile, loader->encoding(), loader->binaryLike());
-    if (!notice.isEmpty())
+    const bool slow = loader->longestParagraph() > slowParagraphLength;
+    setReadOnly(slow);
+    if (slow)
+        showReadOnlyNotice(notice);
+    else if (!notice.isEmpty())
         messageBar->showMessage(notice);
+}
+
+// Read-only, the caret still moves and selects, from the keyboard too.
+void MainWindow::setReadOnly(bool readOnly)
+{
+    ui->textEdit->setReadOnly(readOnly);
+    if (readOnly)
+        ui->textEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+// Says why the document is read-only (after `before`, what else the bar has to
+// say), with the button that makes it editable.
+void MainWindow::showReadOnlyNotice(const QString &before)
+{
+    QString text = slowParagraphNotice(currentFile, loader->longestParagraph());
+    if (!before.isEmpty())
+        text = before + QLatin1Char('\n') + text;
+    messageBar->showMessage(text, tr("Edit Anyway"), [this] {
+        setReadOnly(false);
+        ui->textEdit->setFocus();
+    });
+}
+
+// Commands that change the text do nothing to a read-only document but say
+// again why it is.
+bool MainWindow::refusedAsReadOnly()
+{
+    if (!ui->textEdit->isReadOnly())
+        return false;
+    showReadOnlyNotice(QString());
+    return true;
 }
 
 void MainWindow::reportFailedLoad(QString path)
@@ -122,6 +165,7 @@ void MainWindow::newDocument()
     currentFile.clear();
     currentEncoding = TextEncoding::Utf8;
     messageBar->clearMessage();
+    setReadOnly(false);
     ui->textEdit->setPlainText(QString());
     ui->textEdit->document()->clearUndoRedoStacks(QTextDocument::UndoAndRedoStacks);
     updateTitle(false);

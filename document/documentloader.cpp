@@ -91,7 +91,11 @@ void DocumentLoader::readAndBuild(Reading &reading, QThread *receiver)
             const int lineEnd = text.indexOf(QLatin1Char('\n'), next);
             next = lineEnd < 0 ? text.size() : lineEnd + 1;
         }
+        // Outside an edit block the cursor would find its place on the line,
+        // which takes a pass over its whole paragraph.
+        tail.beginEditBlock();
         tail.insertText(text.mid(done, next - done));
+        tail.endEditBlock();
         done = next;
         reading.permille = int(qint64(done) * 1000 / text.size());
     }
@@ -202,6 +206,7 @@ void DocumentLoader::takeDetails(const DecodedText &decoded)
 {
     fileEncoding = decoded.encoding;
     fileBinaryLike = decoded.binaryLike;
+    fileLongestParagraph = decoded.longestParagraph;
 }
 
 void DocumentLoader::receive(const std::shared_ptr<Reading> &reading)
@@ -238,9 +243,13 @@ void DocumentLoader::adopt(QTextDocument *document, QVector<int> paragraphLength
     document->setParent(shown->parent()); // the editor deletes its documents when it has done with them
     document->setDefaultFont(shown->defaultFont());
     document->setDocumentMargin(shown->documentMargin());
+    // Laid out without the editor's width, a long paragraph would be one line.
+    document->setPageSize(shown->pageSize());
     const QTextOption option = shown->defaultTextOption();
     document->setDefaultTextOption(option);
-    document->setPageSize(shown->pageSize());
+    // Taking a document, the editor gives it its own wrap mode: let that be the
+    // document's, so that nothing laid out on the way is laid out again.
+    editor->setWordWrapMode(option.wrapMode());
     const QTextCursor cursor = editor->textCursor();
     const int anchor = cursor.anchor();
     const int position = cursor.position();

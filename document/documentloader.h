@@ -55,6 +55,7 @@ public:
     // start() on for a file that goes in at once, from completed() on for others.
     TextEncoding encoding() const { return fileEncoding; }
     bool binaryLike() const { return fileBinaryLike; }
+    int longestParagraph() const { return fileLongestParagraph; }
     // Why the file could not be read, after failed().
     QString errorString() const { return failure; }
 
@@ -89,6 +90,7 @@ private:
     std::vector<std::shared_ptr<Reading>> readings; // whose reader runs
     TextEncoding fileEncoding = TextEncoding::Utf8;
     bool fileBinaryLike = false;
+    int fileLongestParagraph = 0;
     QString failure;
     bool loading = false;
     qint64 wholeFileBytes;

@@ -585,6 +585,25 @@ QString encodingName(TextEncoding encoding)
     return encoding == TextEncoding::Windows1256 ? QStringLiteral("Windows-1256") : QStringLiteral("UTF-8");
 }
 
+namespace {
+
+int longestParagraphIn(const QString &text)
+{
+    int longest = 0;
+    int start = 0;
+    const QChar *characters = text.constData();
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        if (characters[i] == QLatin1Char('\n') || characters[i] == QChar::ParagraphSeparator) {
+            longest = qMax(longest, i - start);
+            start = i + 1;
+        }
+    }
+    return qMax(longest, size - start);
+}
+
+} // namespace
+
 DecodedText decodeFile(const QByteArray &bytes)
 {
     DecodedText decoded;
@@ -600,6 +619,7 @@ DecodedText decodeFile(const QByteArray &bytes)
     }
     normaliseLineEnds(decoded.text);
     decoded.binaryLike = isBinaryLike(decoded.text);
+    decoded.longestParagraph = longestParagraphIn(decoded.text);
     return decoded;
 }
 

@@ -24,7 +24,15 @@ struct DecodedText
     // Holds NUL or other control characters that text does not hold (tab, line
     // ends and form feed aside): most likely not a text file at all.
     bool binaryLike = false;
+    // The length of its longest paragraph (what lies between line feeds or
+    // paragraph separators), in UTF-16 code units.
+    int longestParagraph = 0;
 };
+
+// Paragraphs longer than this are slow to edit: every change lays out and
+// shapes the paragraph again, up to where it is shown. A file holding one is
+// opened read-only until the user asks to edit it.
+constexpr int slowParagraphLength = 200000;
 
 // A file's bytes as text. A UTF-8, UTF-16 or UTF-32 byte-order mark selects that
 // encoding and is dropped, and malformed input then becomes U+FFFD, so the text

@@ -128,18 +128,24 @@ void MainWindow::on_actionZero_with_non_Joiner_triggered()
     if (!ui->textEdit->hasFocus())
         return;
     completeLoading();
+    if (refusedAsReadOnly())
+        return;
     ui->textEdit->insertPlainText(QString(zeroWidthNonJoiner));
 }
 
 void MainWindow::on_actionRight_to_left_mark_triggered()
 {
     completeLoading();
+    if (refusedAsReadOnly())
+        return;
     ui->textEdit->insertPlainText(QString(rightToLeftMark));
 }
 
 void MainWindow::on_actionLeft_to_right_mark_triggered()
 {
     completeLoading();
+    if (refusedAsReadOnly())
+        return;
     ui->textEdit->insertPlainText(QString(leftToRightMark));
 }
 
@@ -152,14 +158,22 @@ void MainWindow::setLayoutMode(int code)
     ui->actionLeft_To_Right->setChecked(mode == LayoutMode::NoWrapLeftToRight);
     ui->actionRight_To_Left->setChecked(mode == LayoutMode::NoWrapRightToLeft);
 
-    const QTextOption option = layoutOption(mode);
-    ui->textEdit->document()->setDefaultTextOption(option);
-    // The editor gives a document it takes its own wrap mode: that of the layout.
-    ui->textEdit->setWordWrapMode(option.wrapMode());
-    if (loader->isLoading())
+    QTextDocument *document = ui->textEdit->document();
+    if (loader->isLoading()) {
+        document->setDefaultTextOption(layoutOption(mode));
         layoutEditPending = true;
-    else
-        recordLayoutChange();
+        return;
+    }
+    // The edit goes before the new option, while the paragraphs still have
+    // their lines: placing its cursor then lays out nothing, where a long
+    // paragraph would be laid out in the new way only to be edited.
+    const QTextCursor selection = ui->textEdit->textCursor();
+    const int start = selection.selectionStart();
+    const int end = selection.selectionEnd();
+    if (!document->isEmpty())
+        recordLayoutEdit(document, start);
+    document->setDefaultTextOption(layoutOption(mode));
+    reselect(selection, start, end);
 }
 
 void MainWindow::recordLayoutChange()
@@ -170,7 +184,12 @@ void MainWindow::recordLayoutChange()
     QTextDocument *document = ui->textEdit->document();
     if (!document->isEmpty())
         recordLayoutEdit(document, start);
+    reselect(selection, start, end);
+}
 
+// The selection from `start` to `end` again, always forward.
+void MainWindow::reselect(const QTextCursor &selection, int start, int end)
+{
     QTextCursor restored = selection;
     restored.setPosition(start, QTextCursor::MoveAnchor);
     restored.setPosition(end, QTextCursor::KeepAnchor);

@@ -25,6 +25,9 @@ constexpr qreal unlimitedHeight = 1e12;
 // estimated.
 constexpr int wholeLayoutLimit = 100000;
 
+// Wrapped paragraphs longer than this are laid out in part.
+int longParagraph = 100000;
+
 // Lines wider than this are drawn from the glyphs in view only.
 constexpr qreal wideLine = 10000;
 
@@ -244,6 +247,16 @@ EditorLayout::EditorLayout(QTextDocument *document)
 {
 }
 
+int EditorLayout::longParagraphLength()
+{
+    return longParagraph;
+}
+
+void EditorLayout::setLongParagraphLength(int characters)
+{
+    longParagraph = characters;
+}
+
 EditorLayout *EditorLayout::install(QTextEdit *editor, QTextDocument *document, QVector<int> paragraphLengths)
 {
     if (!document)
@@ -257,6 +270,7 @@ EditorLayout *EditorLayout::install(QTextEdit *editor, QTextDocument *document, 
     layout->setPaintDevice(editor->viewport());
     layout->view = editor->viewport();
     layout->scrollBar = editor->verticalScrollBar();
+    layout->editor = editor;
     editor->viewport()->installEventFilter(layout);
     connect(editor->verticalScrollBar(), &QScrollBar::valueChanged, layout, &EditorLayout::prepareView);
     document->setDocumentLayout(layout);
@@ -319,6 +333,8 @@ void EditorLayout::rebuildAll() const
     const bool sameParagraphs = !paragraphsStale && index.size() == doc->blockCount();
     const LayoutKey key = currentKey();
     const bool onlyWidthChanged = sameParagraphs && key == laidOutWith;
+    if (!(key == laidOutWith))
+        ++keyGeneration;
     laidOutWith = key;
     laidOutPageSize = doc->pageSize();
     laidOutMargin = doc->documentMargin();
@@ -398,6 +414,7 @@ void EditorLayout::markChanged(int first, int last) const
     for (int i = first; i <= last; ++i, block = block.next()) {
         Paragraph &paragraph = index.edit(i);
         paragraph.stamp = 0;
+        paragraph.shapedWith = 0;
         paragraph.length = block.length();
     }
 }
@@ -515,7 +532,7 @@ void EditorLayout::ensureIndex() const
         rebuildAll();
 }
 
-qreal EditorLayout::layOut(const QTextBlock &block, qreal *widest) const
+qreal EditorLayout::layOut(const QTextBlock &block, bool shaped, qreal *widest, bool *partial) const
 {
     QTextDocument *doc = document();
     QTextOption option = doc->defaultTextOption();
@@ -531,17 +548,56 @@ qreal EditorLayout::layOut(const QTextBlock &block, qreal *widest) const
     // text breaks them.
     if (format.nonBreakableLines() || doc->pageSize().width() < 0)
         option.setWrapMode(QTextOption::ManualWrap);
-    const bool wrapsAnywhereIfNeeded = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
+    const bool wraps = option.wrapMode() != QTextOption::NoWrap && option.wrapMode() != QTextOption::ManualWrap;
+    const bool isLong = block.length() > longParagraphLength();
+    const bool inPart = wraps && isLong && lineWidth() > 0;
 
     QTextLayout *layout = block.layout();
+    // Only a new width: the text as the layout has shaped it, with its glyphs
+    // kept, breaks into new lines in a moment. The layout's lines are cleared
+    // and made again without beginning a layout, which would drop the glyphs.
+    const bool reuse = isLong && shaped && layout->cacheEnabled() && layout->maximumWidth() > 0
+                       && layout->textOption().textDirection() == option.textDirection()
+                       && layout->textOption().flags() == option.flags();
     layout->setTextOption(option);
     layout->setPosition(QPointF(doc->documentMargin(), 0));
-    const qreal width = lineWidth();
-    qreal height = 0;
-    qreal bottom = 0;
+    // Lines are added to a paragraph laid out in part long after it was begun:
+    // its glyphs must stay. Those of any long paragraph stay, as every move of
+    // the cursor in it, and every paint, would shape it anew.
+    layout->setCacheEnabled(isLong);
     *widest = 0;
-    layout->beginLayout();
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+    if (reuse)
+        layout->clearLayout();
+    else
+        layout->beginLayout();
+    const int textLength = block.length() - 1;
+    *partial = !addLines(layout, textLength, inPart ? reach() : unlimitedHeight, inPart ? -1 : textLength, widest);
+    if (!*partial)
+        layout->endLayout();
+    return heightOfLines(layout, textLength, *partial);
+}
+
+// Adds lines to `layout`, of a paragraph of `textLength` characters, until they
+// reach down to `untilY` and past the text position `untilPosition`; returns
+// whether the text is all in lines.
+bool EditorLayout::addLines(QTextLayout *layout, int textLength, qreal untilY, int untilPosition,
+                            qreal *widest) const
+{
+    QTextOption option = layout->textOption();
+    const bool wrapsAnywhereIfNeeded = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
+    const qreal width = lineWidth();
+    qreal next = 0;
+    int end = 0;
+    if (const int count = layout->lineCount()) {
+        const QTextLine last = layout->lineAt(count - 1);
+        next = last.y() + std::ceil(last.ascent() + last.descent() + last.leading());
+        end = last.textStart() + last.textLength();
+    }
+    // Past the end of the text, the layout tells whether a last empty line follows.
+    while (next <= untilY || end <= untilPosition || end >= textLength) {
+        QTextLine line = layout->createLine();
+        if (!line.isValid())
+            return true;
         line.setLeadingIncluded(true);
         line.setLineWidth(width);
         // A word wider than the line widens it, where the toolkit's layout puts it.
@@ -557,14 +613,33 @@ qreal EditorLayout::layOut(const QTextBlock &block, qreal *widest) const
             }
         }
         // Lines follow each other at their rounded height, a font's negative
-        // leading included, and the paragraph reaches down to its last line's foot.
-        line.setPosition(QPointF(0, height));
-        bottom = height + line.height();
-        height += std::ceil(line.ascent() + line.descent() + line.leading());
+        // leading included.
+        line.setPosition(QPointF(0, next));
+        next += std::ceil(line.ascent() + line.descent() + line.leading());
+        end = line.textStart() + line.textLength();
         *widest = qMax(*widest, line.x() + line.naturalTextWidth());
     }
-    layout->endLayout();
-    return qMax(height, bottom);
+    return false;
+}
+
+// The paragraph reaches down to its last line's foot; one laid out in part, by
+// as many lines again as its remaining text would fill at the length of those
+// laid out.
+qreal EditorLayout::heightOfLines(const QTextLayout *layout, int textLength, bool partial) const
+{
+    const int count = layout->lineCount();
+    if (count == 0)
+        return 0;
+    const QTextLine last = layout->lineAt(count - 1);
+    const qreal step = std::ceil(last.ascent() + last.descent() + last.leading());
+    const qreal next = last.y() + step;
+    const qreal height = qMax(next, last.y() + last.height());
+    if (!partial)
+        return height;
+    const int end = last.textStart() + last.textLength();
+    const int remaining = qMax(0, textLength - end);
+    const qreal perLine = qMax<qreal>(1, qreal(end) / count);
+    return next + step * std::ceil(remaining / perLine);
 }
 
 // Inside an edit block the document tells of its changes only at the end, while
@@ -579,16 +654,25 @@ bool EditorLayout::isIndexed(int blockNumber) const
 bool EditorLayout::layOutNumbered(const QTextBlock &block, int number) const
 {
     qreal widest = 0;
+    bool partial = false;
     if (!isIndexed(number)) {
-        layOut(block, &widest);
+        layOut(block, false, &widest, &partial);
         return true;
     }
     if (index.at(number).stamp == generation)
         return false;
-    const qreal height = layOut(block, &widest);
+    const qreal height = layOut(block, index.at(number).shapedWith == keyGeneration, &widest, &partial);
+    record(number, block, height, widest, partial);
+    return true;
+}
+
+void EditorLayout::record(int number, const QTextBlock &block, qreal height, qreal widest, bool partial) const
+{
     Paragraph &paragraph = index.edit(number);
     paragraph.stamp = generation;
-    paragraph.singleLine = block.layout()->lineCount() == 1;
+    paragraph.shapedWith = block.layout()->cacheEnabled() ? keyGeneration : 0;
+    paragraph.partial = partial;
+    paragraph.singleLine = !partial && block.layout()->lineCount() == 1;
     setWidth(number, widest);
     const qreal delta = height - paragraph.height;
     if (delta != 0) {
@@ -597,7 +681,68 @@ bool EditorLayout::layOutNumbered(const QTextBlock &block, int number) const
         if (number < anchorBlock && !reanchor && !painting && !preparingPaint)
             shiftView(delta);
     }
-    return true;
+}
+
+// Lays out more of a paragraph laid out in part, so that its lines reach down
+// to `untilY` (from its top) and past the text position `untilPosition` in it,
+// and a screenful or two beyond both: enough for the cursor to move down a page.
+void EditorLayout::extend(const QTextBlock &block, int number, qreal untilY, int untilPosition) const
+{
+    if (!isIndexed(number))
+        return;
+    layOutNumbered(block, number);
+    if (!index.at(number).partial)
+        return;
+    QTextLayout *layout = block.layout();
+    const int textLength = block.length() - 1;
+    if (layout->lineCount() == 0 || layout->maximumWidth() <= 0) {
+        // A change of its text dropped what the layout had made of it, all but
+        // the lines: they are made again, from the first.
+        index.edit(number).stamp = 0;
+        index.edit(number).shapedWith = 0;
+        layOutNumbered(block, number);
+    }
+    const auto lastLine = [layout] { return layout->lineAt(layout->lineCount() - 1); };
+    const auto yOf = [layout](int position) {
+        const QTextLine line = layout->lineForTextPosition(position);
+        return line.isValid() ? line.y() : layout->lineAt(layout->lineCount() - 1).y();
+    };
+    const qreal margin = reach() / 2;
+    const QTextLine last = lastLine();
+    const int end = last.textStart() + last.textLength();
+    if (last.y() >= untilY + margin && (untilPosition < 0 || (end > untilPosition && last.y() >= yOf(untilPosition) + margin)))
+        return;
+
+    qreal widest = 0;
+    bool complete = false;
+    qreal target = untilY;
+    if (untilPosition >= 0) {
+        complete = addLines(layout, textLength, untilY, untilPosition, &widest);
+        target = qMax(target, yOf(untilPosition));
+    }
+    if (!complete)
+        complete = addLines(layout, textLength, target + reach(), -1, &widest);
+    if (complete)
+        layout->endLayout();
+    record(number, block, heightOfLines(layout, textLength, !complete), qMax<qreal>(widest, index.at(number).width),
+           !complete);
+}
+
+// The lines around the editor's cursor must be there before the cursor moves
+// on from them or the editor asks where it is.
+void EditorLayout::extendToCursor(const QTextBlock &block, int number) const
+{
+    if (!editor || editor->document() != document())
+        return;
+    const int position = editor->textCursor().position() - block.position();
+    if (position >= 0 && position < block.length())
+        extend(block, number, 0, position);
+}
+
+// How far beyond what is needed a paragraph laid out in part is laid out.
+qreal EditorLayout::reach() const
+{
+    return 2 * qMax(viewHeight(), 500);
 }
 
 void EditorLayout::setWidth(int number, qreal width) const
@@ -681,6 +826,8 @@ QVector<QTextLayout::FormatRange> EditorLayout::selectionsIn(const QTextBlock &b
                    && block.contains(selection.cursor.position())) {
             // A full-width selection marks the line of its position.
             const QTextLine line = block.layout()->lineForTextPosition(selection.cursor.position() - start);
+            if (!line.isValid())
+                continue;
             range.start = line.textStart();
             range.length = line.textLength() + (line.textStart() + line.textLength() == length - 1);
             ranges.append(range);
@@ -773,6 +920,7 @@ void EditorLayout::draw(QPainter *painter, const PaintContext &context)
         const qreal top = blockTop(number);
         if (top > clip.bottom())
             break;
+        extend(block, number, clip.bottom() - top);
         drawBlock(painter, block, number, top, context, clip);
         block = block.next();
     }
@@ -801,6 +949,7 @@ int EditorLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) co
         layOutNumbered(block, ++number);
     }
 
+    extend(block, number, point.y() - blockTop(number));
     // Above the first line is the start, below the last the end.
     const qreal top = blockTop(number);
     if (point.y() < top || point.y() > top + index.at(number).height) {
@@ -855,10 +1004,13 @@ QRectF EditorLayout::blockBoundingRect(const QTextBlock &block) const
     Entry entry(this);
     ensureIndex();
     const int number = block.blockNumber();
-    // A paragraph reached for the first time is where a jump (to a found word,
-    // to the end) goes; the view, prepared there, keeps it in place.
-    if (layOutNumbered(block, number) && isIndexed(number) && !painting)
+    // A paragraph reached for the first time, or away from the view, is where a
+    // jump (to a found word, to the end) goes; the view, prepared there, keeps
+    // it in place while what is above it is laid out.
+    const bool firstTime = layOutNumbered(block, number);
+    if (isIndexed(number) && !painting && (firstTime || !inView(number)))
         jumpTarget = number;
+    extendToCursor(block, number);
     const QTextLayout *layout = block.layout();
     const qreal width = layout->boundingRect().width();
     if (!isIndexed(number))
@@ -896,6 +1048,14 @@ void EditorLayout::reportSize()
         }
     }
     reporting = false;
+}
+
+bool EditorLayout::inView(int number) const
+{
+    if (!scrollBar)
+        return true;
+    const qreal top = blockTop(number) - scrollBar->value();
+    return top < viewHeight() && top + index.at(number).height > 0;
 }
 
 int EditorLayout::viewHeight() const
@@ -990,6 +1150,9 @@ void EditorLayout::prepareView()
         int number = anchorBlock - 1;
         for (QTextBlock block = doc->findBlockByNumber(number); number >= 0; block = block.previous(), --number) {
             layOutNumbered(block, number);
+            // A paragraph laid out in part whose foot is shown needs all its lines.
+            if (index.at(number).partial && blockTop(number + 1) > bar->value())
+                extend(block, number, unlimitedHeight);
             if (blockTop(number) <= bar->value())
                 break;
         }
@@ -1004,6 +1167,7 @@ void EditorLayout::prepareView()
         const qreal top = blockTop(number);
         if (top > value + height)
             break;
+        extend(block, number, value + height - top);
         if (anchorBlock < 0 && top + index.at(number).height > value) {
             anchorBlock = number;
             anchorTop = top;

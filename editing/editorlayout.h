@@ -26,6 +26,12 @@ class QTextEdit;
 // around the text, the page width as the line width, and a line widened to a
 // word that does not fit in it.
 //
+// A wrapped paragraph of more than longParagraphLength() characters is laid out
+// only as far down as the view, the editor's cursor or a hit reaches, and a
+// screenful or two beyond; the rest of its height is estimated until it is
+// reached. Its lines are kept with their glyphs, as laying out more lines
+// continues where the last one ended.
+//
 // Installed on an editor, the layout also keeps the view steady: it lays out what
 // comes into view before it is painted, and when real heights replace estimates
 // above the text shown, it moves the scroll position by the difference so that
@@ -54,6 +60,11 @@ public:
     QRectF frameBoundingRect(QTextFrame *frame) const override;
     QRectF blockBoundingRect(const QTextBlock &block) const override;
 
+    // Paragraphs longer than this are laid out in part; for tests, which
+    // cannot afford paragraphs of a megabyte.
+    static int longParagraphLength();
+    static void setLongParagraphLength(int characters);
+
     int cursorWidth() const { return caretWidth; }
     void setCursorWidth(int width) { caretWidth = width; }
     bool contentHasAlignment() const { return hasAlignment; }
@@ -70,6 +81,7 @@ private:
         Paragraph()
             : stamp(0)
             , singleLine(false)
+            , partial(false)
         {
         }
         // Lengths in the toolkit's text layout are whole 64ths of a pixel, which a
@@ -77,8 +89,10 @@ private:
         float height = 0;
         float width = -1; // of its widest line; negative while its height is estimated
         int length = 0;   // to estimate its height without the document
-        quint32 stamp : 31; // the generation it was laid out in
+        quint32 shapedWith = 0; // the key generation its kept glyphs were shaped in
+        quint32 stamp : 30;     // the generation it was laid out in
         quint32 singleLine : 1;
+        quint32 partial : 1; // its last lines are still to be laid out
     };
 
     // All paragraphs, in chunks of a few hundred with a Fenwick tree over the
@@ -199,7 +213,13 @@ private:
     Paragraph estimatedParagraph(int length) const;
     qreal estimatedHeight(int length) const;
     qreal lineWidth() const;
-    qreal layOut(const QTextBlock &block, qreal *widest) const;
+    qreal layOut(const QTextBlock &block, bool shaped, qreal *widest, bool *partial) const;
+    bool addLines(QTextLayout *layout, int textLength, qreal untilY, int untilPosition, qreal *widest) const;
+    qreal heightOfLines(const QTextLayout *layout, int textLength, bool partial) const;
+    void record(int number, const QTextBlock &block, qreal height, qreal widest, bool partial) const;
+    void extend(const QTextBlock &block, int number, qreal untilY, int untilPosition = -1) const;
+    void extendToCursor(const QTextBlock &block, int number) const;
+    qreal reach() const;
     bool isIndexed(int blockNumber) const;
     bool layOutNumbered(const QTextBlock &block, int number) const;
     qreal blockTop(int blockNumber) const;
@@ -213,6 +233,7 @@ private:
     void reportSize();
 
     int viewHeight() const;
+    bool inView(int number) const;
     void prepareView();
     void shiftView(qreal delta) const;
     void scrollWithoutMoving(int target) const;
@@ -224,6 +245,7 @@ private:
     mutable QVector<int> knownLengths;
     int knownCharacterCount;
     mutable quint32 generation = 1;
+    mutable quint32 keyGeneration = 1; // counts changes of what glyphs depend on
     mutable bool indexStale = true;
     mutable bool paragraphsStale = true;
     mutable qreal widestLine = 0;
@@ -249,6 +271,7 @@ private:
     // prepared, with its top then.
     QPointer<QWidget> view;
     QPointer<QScrollBar> scrollBar;
+    QPointer<QTextEdit> editor;
     mutable int anchorBlock = -1;
     mutable qreal anchorTop = 0;
     mutable int anchorValue = 0;

@@ -75,6 +75,8 @@ void MainWindow::replaceMatch(bool forward)
     if (findText.isEmpty())
         return;
     completeLoading();
+    if (refusedAsReadOnly())
+        return;
 
     QTextCursor cursor = ui->textEdit->textCursor();
     const QString selected = plainTextOfRaw(cursor.selectedText());

@@ -8,6 +8,7 @@
 #include <QTextEdit>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -80,6 +81,53 @@ int laidOutParagraphs(QTextDocument *document)
     return count;
 }
 
+// One paragraph of `words` Persian and Latin words between two short ones.
+QString withLongParagraph(int words)
+{
+    QStringList paragraph;
+    for (int i = 0; i < words; ++i)
+        paragraph << (i % 3 == 2 ? persianLine : QStringLiteral("word%1").arg(i));
+    return QStringLiteral("before\n") + paragraph.join(QLatin1Char(' ')) + QStringLiteral("\nafter");
+}
+
+// While it lives, paragraphs longer than `characters` are laid out in part.
+struct LongParagraphs
+{
+    const int before = EditorLayout::longParagraphLength();
+    explicit LongParagraphs(int characters) { EditorLayout::setLongParagraphLength(characters); }
+    ~LongParagraphs() { EditorLayout::setLongParagraphLength(before); }
+};
+
+// Where each line of a paragraph starts and how long it is.
+QVector<QPair<int, int>> linesOf(const QTextBlock &block)
+{
+    QVector<QPair<int, int>> lines;
+    for (int i = 0; i < block.layout()->lineCount(); ++i)
+        lines.append({block.layout()->lineAt(i).textStart(), block.layout()->lineAt(i).textLength()});
+    return lines;
+}
+
+// The lines of the second paragraph of `text`, laid out whole at `width`.
+QVector<QPair<int, int>> wholeLines(const QString &text, QTextOption::WrapMode wrap, Qt::LayoutDirection direction,
+                                    int width, const QFont &font = QFont())
+{
+    const LongParagraphs never(std::numeric_limits<int>::max());
+    Editor editor;
+    editor.edit.resize(width, 300);
+    editor.edit.setFont(font);
+    editor.setOption(wrap, direction);
+    editor.edit.setPlainText(text);
+    editor.show();
+    const QTextBlock block = editor.edit.document()->findBlockByNumber(1);
+    editor.layout->blockBoundingRect(block);
+    return linesOf(block);
+}
+
+bool cursorInView(const QTextEdit &edit)
+{
+    return edit.viewport()->rect().intersects(edit.cursorRect());
+}
+
 } // namespace
 
 class EditorLayoutTest : public QObject
@@ -103,6 +151,10 @@ private slots:
     void widestLineCanShrink();
     void drawsTextInTallDocuments_data();
     void drawsTextInTallDocuments();
+    void longParagraphHasTheLinesOfAWholeLayout_data();
+    void longParagraphHasTheLinesOfAWholeLayout();
+    void caretMovesInALongParagraph_data();
+    void caretMovesInALongParagraph();
 };
 
 void EditorLayoutTest::laysOutOnlyWhatIsShown()
@@ -443,6 +495,131 @@ void EditorLayoutTest::drawsTextInTallDocuments()
     editor.edit.moveCursor(QTextCursor::Start);
     editor.edit.setTextCursor(found);
     QVERIFY2(pixelsOf(selectedText) > enough, "a selected word near the end");
+}
+
+void EditorLayoutTest::longParagraphHasTheLinesOfAWholeLayout_data()
+{
+    QTest::addColumn<int>("wrap");
+    QTest::addColumn<int>("direction");
+    QTest::newRow("wrapped") << int(QTextOption::WordWrap) << int(Qt::LayoutDirectionAuto);
+    QTest::newRow("unwrapped, left to right") << int(QTextOption::NoWrap) << int(Qt::LeftToRight);
+    QTest::newRow("unwrapped, right to left") << int(QTextOption::NoWrap) << int(Qt::RightToLeft);
+}
+
+// Laid out in part, down to the view and then to its end, a long paragraph has
+// the lines it has laid out whole, at the first width, at a new one and in a
+// new font.
+void EditorLayoutTest::longParagraphHasTheLinesOfAWholeLayout()
+{
+    QFETCH(int, wrap);
+    QFETCH(int, direction);
+    const QString text = withLongParagraph(3000);
+    const auto wrapMode = QTextOption::WrapMode(wrap);
+    const auto layoutDirection = Qt::LayoutDirection(direction);
+    const QVector<QPair<int, int>> whole = wholeLines(text, wrapMode, layoutDirection, 400);
+    const QVector<QPair<int, int>> wider = wholeLines(text, wrapMode, layoutDirection, 520);
+    QFont larger;
+    larger.setPointSizeF(larger.pointSizeF() * 1.5);
+    const QVector<QPair<int, int>> inLarger = wholeLines(text, wrapMode, layoutDirection, 520, larger);
+
+    const LongParagraphs longer(2000);
+    Editor editor;
+    editor.setOption(wrapMode, layoutDirection);
+    editor.edit.setPlainText(text);
+    editor.show();
+    QTextDocument *document = editor.edit.document();
+    const QTextBlock block = document->findBlockByNumber(1);
+    QTRY_VERIFY(block.layout()->lineCount() > 0);
+    const QVector<QPair<int, int>> shown = linesOf(block);
+    QCOMPARE(shown, whole.mid(0, shown.size()));
+    if (wrapMode == QTextOption::WordWrap) {
+        QVERIFY2(shown.size() < whole.size() / 4, qPrintable(QString::number(shown.size())));
+        // The start of the paragraph is shown.
+        QTextCursor start(document);
+        start.setPosition(block.position());
+        QVERIFY(editor.edit.viewport()->rect().intersects(editor.edit.cursorRect(start)));
+    }
+
+    QTest::keyClick(&editor.edit, Qt::Key_End, Qt::ControlModifier);
+    QTRY_VERIFY(cursorInView(editor.edit));
+    QCOMPARE(linesOf(block), whole);
+    QCOMPARE(stackingFault(document), QString());
+
+    editor.edit.resize(520, 300);
+    QTest::keyClick(&editor.edit, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(&editor.edit, Qt::Key_End, Qt::ControlModifier);
+    QTRY_COMPARE(linesOf(block), wider);
+    QCOMPARE(stackingFault(document), QString());
+
+    editor.edit.setFont(larger);
+    QTest::keyClick(&editor.edit, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(&editor.edit, Qt::Key_End, Qt::ControlModifier);
+    QTRY_COMPARE(linesOf(block), inLarger);
+}
+
+void EditorLayoutTest::caretMovesInALongParagraph_data()
+{
+    longParagraphHasTheLinesOfAWholeLayout_data();
+}
+
+// Home, End, Up, Down, PageDown and typing in a paragraph laid out in part work
+// on its lines as on those of any other paragraph.
+void EditorLayoutTest::caretMovesInALongParagraph()
+{
+    QFETCH(int, wrap);
+    QFETCH(int, direction);
+    const LongParagraphs longer(2000);
+    Editor editor;
+    editor.setOption(QTextOption::WrapMode(wrap), Qt::LayoutDirection(direction));
+    editor.edit.setPlainText(withLongParagraph(3000));
+    editor.show();
+    editor.edit.setFocus();
+    const QTextBlock block = editor.edit.document()->findBlockByNumber(1);
+    const int blockEnd = block.position() + block.length() - 1;
+    const auto position = [&] { return editor.edit.textCursor().position(); };
+    const bool wrapped = wrap == QTextOption::WordWrap;
+
+    QTextCursor start = editor.edit.textCursor();
+    start.setPosition(block.position());
+    editor.edit.setTextCursor(start);
+    QTest::keyClick(&editor.edit, Qt::Key_End);
+    const int lineEnd = position();
+    QCOMPARE(lineEnd == blockEnd, !wrapped);
+    QTest::keyClick(&editor.edit, Qt::Key_Home);
+    QCOMPARE(position(), block.position());
+
+    QTest::keyClick(&editor.edit, Qt::Key_Down);
+    if (!wrapped) {
+        QCOMPARE(editor.edit.textCursor().blockNumber(), 2);
+        return;
+    }
+    QCOMPARE(block.layout()->lineForTextPosition(position() - block.position()).lineNumber(), 1);
+    // Page by page to the end of the paragraph, every step forward and in view.
+    int before = position();
+    int pages = 0;
+    while (editor.edit.textCursor().blockNumber() == 1) {
+        QTest::keyClick(&editor.edit, Qt::Key_PageDown);
+        QVERIFY2(position() > before, qPrintable(QStringLiteral("page %1 at %2").arg(pages).arg(before)));
+        QTRY_VERIFY(cursorInView(editor.edit));
+        before = position();
+        QVERIFY(++pages < 1000);
+    }
+    QVERIFY2(pages > 20, qPrintable(QString::number(pages)));
+    QTest::keyClick(&editor.edit, Qt::Key_Up);
+    QCOMPARE(editor.edit.textCursor().blockNumber(), 1);
+    QVERIFY(position() > blockEnd - 200);
+
+    // Typing in the middle of the paragraph.
+    QTextCursor middle = editor.edit.textCursor();
+    middle.setPosition(block.position() + block.length() / 2);
+    editor.edit.setTextCursor(middle);
+    QTRY_VERIFY(cursorInView(editor.edit));
+    QTest::keyClicks(&editor.edit, QStringLiteral("xyz"));
+    QCOMPARE(editor.edit.document()->toPlainText().mid(middle.position() - 3, 3), QStringLiteral("xyz"));
+    QTRY_VERIFY(cursorInView(editor.edit));
+    QTest::keyClick(&editor.edit, Qt::Key_Down);
+    QVERIFY(position() > middle.position());
+    QCOMPARE(editor.edit.textCursor().blockNumber(), 1);
 }
 
 KIVO_TEST_MAIN(EditorLayoutTest)

@@ -9,12 +9,14 @@
 #include "testsupport.h"
 
 #include <QClipboard>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextOption>
+#include <QToolButton>
 
 namespace {
 
@@ -122,6 +124,8 @@ private slots:
     void newAndOpenStopTheLoad();
     void pasteInsertsPlainTextAsTheToolkitDoes_data();
     void pasteInsertsPlainTextAsTheToolkitDoes();
+    void fileWithASlowLineOpensReadOnly_data();
+    void fileWithASlowLineOpensReadOnly();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes);
@@ -350,6 +354,78 @@ void LoadingTest::pasteInsertsPlainTextAsTheToolkitDoes()
     ui->textEdit->undo();
     plain.undo();
     QCOMPARE(ui->textEdit->toPlainText(), plain.toPlainText());
+}
+
+void LoadingTest::fileWithASlowLineOpensReadOnly_data()
+{
+    QTest::addColumn<int>("lineLength");
+    QTest::addColumn<bool>("inPieces");
+    QTest::newRow("a line too long to edit, in one step") << slowParagraphLength + 1 << false;
+    QTest::newRow("a line too long to edit, in pieces") << slowParagraphLength + 1 << true;
+    QTest::newRow("a line just short of that") << slowParagraphLength << true;
+}
+
+// A file with a line too long to edit without delays opens read-only, and the
+// message bar says so; its button makes the document editable.
+void LoadingTest::fileWithASlowLineOpensReadOnly()
+{
+    QFETCH(int, lineLength);
+    QFETCH(bool, inPieces);
+    const QString word = QString::fromUtf8("\u0645\u062A\u0646 text ");
+    const QString line = word.repeated(lineLength / word.size() + 1).left(lineLength);
+    const QString text = QStringLiteral("first\n") + line + QStringLiteral("\nlast");
+    const QString path = writeFile(QStringLiteral("long-line.txt"), text.toUtf8());
+    if (!inPieces)
+        loaderOf(*window)->setSizes(1 << 30, 16 * 1024);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->loadFile(path);
+    QCOMPARE(loaderOf(*window)->isLoading(), inPieces);
+    QTRY_VERIFY(!loaderOf(*window)->isLoading());
+    QTextEdit *edit = ui->textEdit;
+    edit->setFocus();
+    MessageBar *bar = window->findChild<MessageBar *>();
+    auto *editAnyway = bar->findChild<QToolButton *>(QStringLiteral("messageAction"));
+    const bool slow = lineLength > slowParagraphLength;
+    QCOMPARE(edit->isReadOnly(), slow);
+    QCOMPARE(edit->toPlainText(), text);
+    if (!slow) {
+        QCOMPARE(bar->message(), QString());
+        QTest::keyClicks(edit, QStringLiteral("x"));
+        QCOMPARE(edit->toPlainText(), QStringLiteral("x") + text);
+        return;
+    }
+    QVERIFY2(bar->message().contains(path) && bar->message().contains(QStringLiteral("read-only")),
+             qPrintable(bar->message()));
+    QVERIFY(editAnyway->isVisible());
+
+    // Read-only: the caret moves and selects, typing and marks change nothing,
+    // and a mark brings back the closed bar.
+    QTest::keyClick(edit, Qt::Key_Down);
+    QCOMPARE(edit->textCursor().blockNumber(), 1);
+    QTest::keyClick(edit, Qt::Key_End, Qt::ShiftModifier);
+    QVERIFY(edit->textCursor().hasSelection());
+    QTest::keyClicks(edit, QStringLiteral("xy"));
+    bar->clearMessage();
+    ui->actionRight_to_left_mark->trigger();
+    QCOMPARE(edit->toPlainText(), text);
+    QVERIFY(bar->message().contains(QStringLiteral("read-only")));
+    QCOMPARE(MainWindowProbe::modified(*window), false);
+
+    editAnyway->click();
+    QVERIFY(!edit->isReadOnly());
+    QVERIFY(bar->isHidden());
+    QVERIFY(edit->hasFocus());
+    edit->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(edit, QStringLiteral("x"));
+    QCOMPARE(edit->toPlainText(), QStringLiteral("x") + text);
+
+    // A new document is editable again.
+    ModalAnswerer boxes;
+    boxes.answer(QMessageBox::Ok);
+    ui->actionNew->trigger();
+    QCOMPARE(edit->toPlainText(), QString());
+    QVERIFY(!edit->isReadOnly());
 }
 
 KIVO_TEST_MAIN(LoadingTest)

@@ -287,6 +287,14 @@ Save it as UTF-8 instead?</source>
         <source>Could not open %1: %2</source>
         <translation>تعذّر فتح %1: %2</translation>
     </message>
+    <message>
+        <source>%1 is open read-only: it has a line of %2 characters, and each change to a line that long takes a while.</source>
+        <translation>%1 مفتوح للقراءة فقط: يحتوي على سطر عدد حروفه %2، وكل تعديل في سطر بهذا الطول يستغرق وقتًا.</translation>
+    </message>
+    <message>
+        <source>Edit Anyway</source>
+        <translation>حرِّر على أي حال</translation>
+    </message>
 </context>
 <context>
     <name>MessageBar</name>

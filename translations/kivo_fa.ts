@@ -287,6 +287,14 @@ Save it as UTF-8 instead?</source>
         <source>Could not open %1: %2</source>
         <translation>%1 باز نشد: %2</translation>
     </message>
+    <message>
+        <source>%1 is open read-only: it has a line of %2 characters, and each change to a line that long takes a while.</source>
+        <translation>%1 فقط برای خواندن باز شده است: سطری با %2 نویسه دارد و هر تغییری در سطری به این بلندی زمان‌بر است.</translation>
+    </message>
+    <message>
+        <source>Edit Anyway</source>
+        <translation>با این حال ویرایش کن</translation>
+    </message>
 </context>
 <context>
     <name>MessageBar</name>
