@@ -344,14 +344,22 @@ void EditorLayout::rebuildAll() const
         anchorBlock = -1;
     resetEstimates();
     if (!sameParagraphs) {
+        // Most paragraphs are short: their estimates are worked out once per length.
+        QVector<Paragraph> shortParagraphs(256);
+        for (int length = 0; length < shortParagraphs.size(); ++length)
+            shortParagraphs[length] = estimatedParagraph(length);
+        const auto estimated = [this, &shortParagraphs](int length) {
+            return length < shortParagraphs.size() ? shortParagraphs.at(length) : estimatedParagraph(length);
+        };
         if (knownLengths.size() == doc->blockCount()) {
-            index.assign(knownLengths.size(), [this](int number) { return estimatedParagraph(knownLengths.at(number)); });
+            const int *lengths = knownLengths.constData();
+            index.assign(knownLengths.size(), [&](int number) { return estimated(lengths[number]); });
         } else {
             QTextBlock block = doc->begin();
-            index.assign(doc->blockCount(), [this, &block](int) {
+            index.assign(doc->blockCount(), [&](int) {
                 const int length = block.length();
                 block = block.next();
-                return estimatedParagraph(length);
+                return estimated(length);
             });
         }
         knownLengths = QVector<int>();

@@ -110,12 +110,13 @@ private:
             chunks.reserve(count / chunkSize + 1);
             for (int start = 0; start < count; start += chunkSize) {
                 Chunk chunk;
-                chunk.paragraphs.resize(qMin(count - start, chunkSize));
-                Paragraph *paragraph = chunk.paragraphs.data();
-                for (int number = start; number < start + chunk.paragraphs.size(); ++number, ++paragraph) {
-                    *paragraph = make(number);
-                    chunk.height += paragraph->height;
-                    chunk.widest = qMax<qreal>(chunk.widest, paragraph->width);
+                const int end = qMin(count, start + chunkSize);
+                chunk.paragraphs.reserve(end - start);
+                for (int number = start; number < end; ++number) {
+                    chunk.paragraphs.append(make(number));
+                    const Paragraph &paragraph = chunk.paragraphs.constLast();
+                    chunk.height += paragraph.height;
+                    chunk.widest = qMax<qreal>(chunk.widest, paragraph.width);
                 }
                 chunk.widestKnown = true;
                 chunks.append(chunk);
