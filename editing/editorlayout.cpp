@@ -44,26 +44,9 @@ int highestPowerOfTwoUpTo(int n)
 
 } // namespace
 
-QVector<EditorLayout::ParagraphIndex::Chunk>
-EditorLayout::ParagraphIndex::chunked(const QVector<Paragraph> &paragraphs)
-{
-    QVector<Chunk> result;
-    const int size = paragraphs.size();
-    result.reserve(size / chunkSize + 1);
-    for (int start = 0; start < size; start += chunkSize) {
-        Chunk chunk;
-        chunk.paragraphs = paragraphs.mid(start, chunkSize);
-        for (const Paragraph &paragraph : qAsConst(chunk.paragraphs))
-            chunk.height += paragraph.height;
-        result.append(chunk);
-    }
-    return result;
-}
-
 void EditorLayout::ParagraphIndex::assign(const QVector<Paragraph> &paragraphs)
 {
-    chunks = chunked(paragraphs);
-    rebuildTrees();
+    assign(paragraphs.size(), [&paragraphs](int number) { return paragraphs.at(number); });
 }
 
 void EditorLayout::ParagraphIndex::rebuildTrees()
@@ -218,7 +201,7 @@ void EditorLayout::ParagraphIndex::replace(int first, int removed, const QVector
         ++lastChunk;
         merged += chunks.at(lastChunk).paragraphs;
     }
-    const QVector<Chunk> pieces = chunked(merged);
+    const QVector<Chunk> pieces = chunked(merged.size(), [&merged](int number) { return merged.at(number); });
     chunks.erase(chunks.begin() + firstChunk, chunks.begin() + lastChunk + 1);
     for (int i = 0; i < pieces.size(); ++i)
         chunks.insert(firstChunk + i, pieces.at(i));

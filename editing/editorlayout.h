@@ -106,21 +106,7 @@ private:
         // Paragraphs 0 to count - 1, each as `make(number)` gives it.
         template <typename Make> void assign(int count, Make make)
         {
-            chunks.clear();
-            chunks.reserve(count / chunkSize + 1);
-            for (int start = 0; start < count; start += chunkSize) {
-                Chunk chunk;
-                const int end = qMin(count, start + chunkSize);
-                chunk.paragraphs.reserve(end - start);
-                for (int number = start; number < end; ++number) {
-                    chunk.paragraphs.append(make(number));
-                    const Paragraph &paragraph = chunk.paragraphs.constLast();
-                    chunk.height += paragraph.height;
-                    chunk.widest = qMax<qreal>(chunk.widest, paragraph.width);
-                }
-                chunk.widestKnown = true;
-                chunks.append(chunk);
-            }
+            chunks = chunked(count, make);
             rebuildTrees();
         }
         int size() const { return count; }
@@ -164,7 +150,25 @@ private:
         };
         int chunkOf(int number, int *offset) const;
         void rebuildTrees();
-        static QVector<Chunk> chunked(const QVector<Paragraph> &paragraphs);
+        template <typename Make> static QVector<Chunk> chunked(int count, Make make)
+        {
+            QVector<Chunk> result;
+            result.reserve(count / chunkSize + 1);
+            for (int start = 0; start < count; start += chunkSize) {
+                Chunk chunk;
+                const int end = qMin(count, start + chunkSize);
+                chunk.paragraphs.reserve(end - start);
+                for (int number = start; number < end; ++number) {
+                    chunk.paragraphs.append(make(number));
+                    const Paragraph &paragraph = chunk.paragraphs.constLast();
+                    chunk.height += paragraph.height;
+                    chunk.widest = qMax<qreal>(chunk.widest, paragraph.width);
+                }
+                chunk.widestKnown = true;
+                result.append(chunk);
+            }
+            return result;
+        }
 
         QVector<Chunk> chunks;
         QVector<qreal> heightTree;
