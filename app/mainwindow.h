@@ -11,8 +11,8 @@ QT_BEGIN_NAMESPACE
 class QCloseEvent;
 class QEvent;
 class QFont;
-class QTextCursor;
 class QTextDocument;
+class QTextOption;
 class Ui_MainWindow;
 QT_END_NAMESPACE
 
@@ -96,8 +96,7 @@ private:
     void setUpLoading();
     void completeLoading();
     void loadCompleted();
-    void recordLayoutChange();
-    void reselect(const QTextCursor &selection, int start, int end);
+    void recordLayoutChange(const QTextOption &option);
     void takeLoadedFileDetails();
     void setReadOnly(bool readOnly);
     void showReadOnlyNotice(const QString &before);

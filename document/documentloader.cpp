@@ -258,7 +258,6 @@ void DocumentLoader::adopt(QTextDocument *document, QVector<int> paragraphLength
     {
         const QSignalBlocker blocker(editor);
         editor->setDocument(document);
-        document->setDefaultTextOption(option);
         document->setModified(false);
         QTextCursor kept(document);
         kept.setPosition(anchor);

@@ -40,6 +40,6 @@ void MainWindow::loadCompleted()
     takeLoadedFileDetails();
     if (layoutEditPending) {
         layoutEditPending = false;
-        recordLayoutChange();
+        recordLayoutChange(ui->textEdit->document()->defaultTextOption());
     }
 }

@@ -158,25 +158,19 @@ void MainWindow::setLayoutMode(int code)
     ui->actionLeft_To_Right->setChecked(mode == LayoutMode::NoWrapLeftToRight);
     ui->actionRight_To_Left->setChecked(mode == LayoutMode::NoWrapRightToLeft);
 
-    QTextDocument *document = ui->textEdit->document();
     if (loader->isLoading()) {
-        document->setDefaultTextOption(layoutOption(mode));
+        ui->textEdit->document()->setDefaultTextOption(layoutOption(mode));
         layoutEditPending = true;
         return;
     }
-    // The edit goes before the new option, while the paragraphs still have
-    // their lines: placing its cursor then lays out nothing, where a long
-    // paragraph would be laid out in the new way only to be edited.
-    const QTextCursor selection = ui->textEdit->textCursor();
-    const int start = selection.selectionStart();
-    const int end = selection.selectionEnd();
-    if (!document->isEmpty())
-        recordLayoutEdit(document, start);
-    document->setDefaultTextOption(layoutOption(mode));
-    reselect(selection, start, end);
+    recordLayoutChange(layoutOption(mode));
 }
 
-void MainWindow::recordLayoutChange()
+// Records a layout change as an edit and then puts `option` in: made while the
+// paragraphs still have their lines, placing the edit's cursor lays out
+// nothing, where a long paragraph would be laid out in the new way only to be
+// edited. The selection stays, forward.
+void MainWindow::recordLayoutChange(const QTextOption &option)
 {
     const QTextCursor selection = ui->textEdit->textCursor();
     const int start = selection.selectionStart();
@@ -184,12 +178,7 @@ void MainWindow::recordLayoutChange()
     QTextDocument *document = ui->textEdit->document();
     if (!document->isEmpty())
         recordLayoutEdit(document, start);
-    reselect(selection, start, end);
-}
-
-// The selection from `start` to `end` again, always forward.
-void MainWindow::reselect(const QTextCursor &selection, int start, int end)
-{
+    document->setDefaultTextOption(option);
     QTextCursor restored = selection;
     restored.setPosition(start, QTextCursor::MoveAnchor);
     restored.setPosition(end, QTextCursor::KeepAnchor);
