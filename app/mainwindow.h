@@ -101,6 +101,7 @@ private:
     void setReadOnly(bool readOnly);
     void showReadOnlyNotice(const QString &before);
     bool refusedAsReadOnly();
+    void insertMark(QChar mark);
     void reportFailedLoad(QString path);
     void updateTitle(bool modified);
     bool hasUnsavedChanges() const;

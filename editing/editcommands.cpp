@@ -125,28 +125,26 @@ bool MainWindow::event(QEvent *e)
 
 void MainWindow::on_actionZero_with_non_Joiner_triggered()
 {
-    if (!ui->textEdit->hasFocus())
-        return;
-    completeLoading();
-    if (refusedAsReadOnly())
-        return;
-    ui->textEdit->insertPlainText(QString(zeroWidthNonJoiner));
+    if (ui->textEdit->hasFocus())
+        insertMark(zeroWidthNonJoiner);
 }
 
 void MainWindow::on_actionRight_to_left_mark_triggered()
 {
-    completeLoading();
-    if (refusedAsReadOnly())
-        return;
-    ui->textEdit->insertPlainText(QString(rightToLeftMark));
+    insertMark(rightToLeftMark);
 }
 
 void MainWindow::on_actionLeft_to_right_mark_triggered()
 {
+    insertMark(leftToRightMark);
+}
+
+void MainWindow::insertMark(QChar mark)
+{
     completeLoading();
     if (refusedAsReadOnly())
         return;
-    ui->textEdit->insertPlainText(QString(leftToRightMark));
+    ui->textEdit->insertPlainText(QString(mark));
 }
 
 // While a file is still being loaded (at start-up), the new layout shows at
