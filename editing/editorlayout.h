@@ -273,7 +273,9 @@ private:
 
     // The view of the editor this layout keeps steady and its vertical scroll
     // bar, and the paragraph at the top of the view the last time it was
-    // prepared, with its top then.
+    // prepared, with its top then. The view and the bar are kept apart from
+    // the editor: while the editor is taken down its view still gets events,
+    // and the editor can no longer be asked for it.
     QPointer<QWidget> view;
     QPointer<QScrollBar> scrollBar;
     QPointer<QTextEdit> editor;
