@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -33,6 +35,134 @@ constexpr qreal wideLine = 10000;
 
 // The width of a paragraph whose height is only estimated.
 constexpr qreal unknownWidth = -1;
+
+// An unwrapped paragraph laid out in part is cut into lines of about this many
+// characters, laid side by side.
+constexpr int pieceLength = 4096;
+
+// Characters that keep a paragraph from being cut into pieces: a tab's width
+// depends on where its line starts, and a line separator starts a line.
+bool hindersCuts(QChar c)
+{
+    return c == QLatin1Char('\t') || c == QChar::LineSeparator;
+}
+
+bool cutsCleanly(const QString &text)
+{
+    return std::none_of(text.cbegin(), text.cend(), hindersCuts);
+}
+
+// How an explicit embedding or isolate opens (1) or closes (-1) a level.
+int embeddingStep(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x202A: // left-to-right and right-to-left embeddings and overrides
+    case 0x202B:
+    case 0x202D:
+    case 0x202E:
+    case 0x2066: // and isolates
+    case 0x2067:
+    case 0x2068:
+        return 1;
+    case 0x202C:
+    case 0x2069:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
+bool breaksAsSpace(QChar c)
+{
+    return c.isSpace() && c.decompositionTag() != QChar::NoBreak;
+}
+
+bool isStrongIn(const QString &text, int position, Qt::LayoutDirection direction)
+{
+    uint character = text.at(position).unicode();
+    if (QChar::isHighSurrogate(character) && position + 1 < text.size())
+        character = QChar::surrogateToUcs4(text.at(position), text.at(position + 1));
+    const QChar::Direction kind = QChar::direction(character);
+    return direction == Qt::RightToLeft ? kind == QChar::DirR || kind == QChar::DirAL : kind == QChar::DirL;
+}
+
+// The first place at or after `from` where a paragraph of `direction` can be
+// cut without changing the order its characters are shown in, or -1: after a
+// space and before a letter of the paragraph's direction, outside any explicit
+// embedding. Both sit at the paragraph's own level, so no run reordered as one
+// reaches across, and the glyphs on either side are those of the whole line.
+// The text is read from `start`, a place outside any embedding.
+int nextCleanCut(const QString &text, int start, int from, Qt::LayoutDirection direction)
+{
+    int depth = 0;
+    for (int i = start; i < text.size(); ++i) {
+        if (i >= from && i > 0 && depth == 0 && breaksAsSpace(text.at(i - 1)) && isStrongIn(text, i, direction))
+            return i;
+        depth = qMax(0, depth + embeddingStep(text.at(i)));
+    }
+    return -1;
+}
+
+// Ends `line` at `cut`, or where the toolkit can end it first after that, by
+// the number of glyphs it is given; returns where it ends.
+int endLineAt(QTextLine &line, int cut)
+{
+    const int start = line.textStart();
+    const auto endWith = [&line, start](int columns) {
+        line.setNumColumns(columns);
+        return start + line.textLength();
+    };
+    int before = 0;      // a number of glyphs that ends the line before the cut
+    int atOrAfter = -1;  // the least known to end it at the cut or after
+    int columns = qMax(1, cut - start);
+    for (;;) {
+        const int end = endWith(columns);
+        if (end == cut)
+            return end;
+        if (end < cut)
+            before = columns;
+        else
+            atOrAfter = columns;
+        if (atOrAfter >= 0 && atOrAfter - before <= 1)
+            return endWith(atOrAfter);
+        columns = atOrAfter < 0 ? columns * 2 : before + (atOrAfter - before) / 2;
+    }
+}
+
+// Ends `line`, which starts outside any embedding, at the first clean cut at
+// or after `from`, or at the end of the text.
+int endPieceAt(QTextLine &line, const QString &text, int from, Qt::LayoutDirection direction)
+{
+    const int start = line.textStart();
+    for (int cut = nextCleanCut(text, start, from, direction); cut >= 0;) {
+        const int end = endLineAt(line, cut);
+        if (end == cut)
+            return end;
+        cut = nextCleanCut(text, start, end, direction);
+    }
+    line.setNumColumns(std::numeric_limits<int>::max());
+    return line.textStart() + line.textLength();
+}
+
+// How far a piece of `text` reaches across, its trailing spaces included and
+// the overhang of its last glyph not: where the next piece starts.
+qreal advanceOf(const QTextLine &line, const QString &text)
+{
+    const int end = line.textStart() + line.textLength();
+    int spaces = end;
+    while (spaces > line.textStart() && breaksAsSpace(text.at(spaces - 1)))
+        --spaces;
+    const qreal trailing = spaces < end ? std::abs(line.cursorToX(end) - line.cursorToX(spaces)) : 0;
+    return line.horizontalAdvance() + trailing;
+}
+
+void shiftLines(QTextLayout *layout, qreal dx)
+{
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        QTextLine line = layout->lineAt(i);
+        line.setPosition(QPointF(line.x() + dx, line.y()));
+    }
+}
 
 int highestPowerOfTwoUpTo(int n)
 {
@@ -253,8 +383,10 @@ EditorLayout *EditorLayout::install(QTextEdit *editor, QTextDocument *document, 
     layout->setPaintDevice(editor->viewport());
     layout->view = editor->viewport();
     layout->scrollBar = editor->verticalScrollBar();
+    layout->horizontalBar = editor->horizontalScrollBar();
     layout->editor = editor;
     editor->viewport()->installEventFilter(layout);
+    editor->installEventFilter(layout);
     connect(editor->verticalScrollBar(), &QScrollBar::valueChanged, layout, &EditorLayout::prepareView);
     document->setDocumentLayout(layout);
     return layout;
@@ -542,6 +674,19 @@ qreal EditorLayout::layOut(const QTextBlock &block, bool shaped, qreal *widest, 
     const bool wraps = option.wrapMode() != QTextOption::NoWrap && option.wrapMode() != QTextOption::ManualWrap;
     const bool isLong = block.length() > longParagraphLength();
     const bool inPart = wraps && isLong && lineWidth() > 0;
+    QString text;
+    if (option.wrapMode() == QTextOption::NoWrap && isLong && lineWidth() > 0) {
+        text = block.text();
+        if (cutsCleanly(text)) {
+            // Each piece is a line of its own, ended where it is cut, placed
+            // after the one before it, its trailing space included.
+            option.setWrapMode(QTextOption::WordWrap);
+            option.setAlignment(Qt::AlignLeft);
+            option.setFlags(option.flags() | QTextOption::IncludeTrailingSpaces);
+        } else {
+            text.clear();
+        }
+    }
 
     QTextLayout *layout = block.layout();
     // Only a new width: the text as the layout has shaped it, with its glyphs
@@ -562,10 +707,125 @@ qreal EditorLayout::layOut(const QTextBlock &block, bool shaped, qreal *widest, 
     else
         layout->beginLayout();
     const int textLength = block.length() - 1;
-    *partial = !addLines(layout, textLength, inPart ? reach() : unlimitedHeight, inPart ? -1 : textLength, widest);
+    if (!text.isEmpty()) {
+        // The first piece: what else is needed, those asking for it add.
+        *partial = !addPieces(layout, text, unlimitedHeight, -unlimitedHeight, -1);
+        *widest = widthOfPieces(layout, text, *partial);
+    } else {
+        *partial = !addLines(layout, textLength, inPart ? reach() : unlimitedHeight, inPart ? -1 : textLength, widest);
+    }
     if (!*partial)
         layout->endLayout();
     return heightOfLines(layout, textLength, *partial);
+}
+
+// Whether `layout` holds an unwrapped paragraph cut into pieces.
+bool EditorLayout::inPieces(const QTextLayout *layout) const
+{
+    return layout->lineCount() > 0 && (layout->textOption().flags() & QTextOption::IncludeTrailingSpaces)
+           && layout->textOption().wrapMode() == QTextOption::WordWrap
+           && document()->defaultTextOption().wrapMode() == QTextOption::NoWrap;
+}
+
+// Adds pieces to `layout`, of a paragraph of `text`, until they reach across
+// from `untilLeft` to `untilRight` (in the layout's own coordinates) and past
+// the text position `untilPosition`; returns whether the text is all in pieces.
+// Left to right, the first piece starts at 0; right to left, it ends where the
+// whole paragraph is estimated to end, and a paragraph found wider moves all
+// pieces along. Once complete, the paragraph lies as its whole line would.
+bool EditorLayout::addPieces(QTextLayout *layout, const QString &text, qreal untilLeft, qreal untilRight,
+                             int untilPosition) const
+{
+    const Qt::LayoutDirection direction = layout->textOption().textDirection();
+    const bool rightToLeft = direction == Qt::RightToLeft;
+    const int textLength = text.size();
+    int count = layout->lineCount();
+    int end = 0;
+    qreal right = 0; // where the first piece ends, right to left
+    qreal edge = 0;  // the far edge of the last piece: its right one left to right
+    if (count > 0) {
+        const QTextLine first = layout->lineAt(0);
+        const QTextLine last = layout->lineAt(count - 1);
+        end = last.textStart() + last.textLength();
+        right = first.x() + advanceOf(first, text);
+        edge = rightToLeft ? last.x() : last.x() + advanceOf(last, text);
+    }
+    const auto reached = [&] { return rightToLeft ? edge <= untilLeft : edge >= untilRight; };
+    while (end < textLength && (count == 0 || !reached() || end <= untilPosition)) {
+        QTextLine line = layout->createLine();
+        if (!line.isValid())
+            break;
+        line.setLeadingIncluded(true);
+        const int start = end;
+        end = endPieceAt(line, text, start + pieceLength, direction);
+        const qreal advance = advanceOf(line, text);
+        if (!rightToLeft) {
+            line.setPosition(QPointF(edge, 0));
+            edge += advance;
+        } else {
+            if (edge - advance < 0 || count == 0) {
+                // The paragraph is wider than thought: the estimate of what is
+                // left grows by a tenth, so that it is seldom moved again.
+                const qreal perCharacter = (right - edge + advance) / qMax(1, end);
+                const qreal wider = std::ceil(right - edge + advance + 1.1 * perCharacter * (textLength - end));
+                shiftLines(layout, wider - right);
+                edge += wider - right;
+                right = wider;
+            }
+            edge -= advance;
+            line.setPosition(QPointF(edge, 0));
+        }
+        ++count;
+    }
+    const bool complete = end >= textLength;
+    if (complete && rightToLeft) {
+        // As one line is, the overhang of its last glyph included.
+        const QTextLine last = layout->lineAt(count - 1);
+        const qreal width = right - edge + last.naturalTextWidth() - advanceOf(last, text);
+        shiftLines(layout, qMax(width, lineWidth()) - right);
+    }
+    // The pieces share one baseline, as the characters of one line do.
+    qreal ascent = 0;
+    for (int i = 0; i < count; ++i)
+        ascent = qMax(ascent, layout->lineAt(i).ascent());
+    for (int i = 0; i < count; ++i) {
+        QTextLine line = layout->lineAt(i);
+        line.setPosition(QPointF(line.x(), ascent - line.ascent()));
+    }
+    return complete;
+}
+
+// How wide a paragraph in pieces is: as far as its pieces reach, and while
+// some are still to come, as far as its remaining text is estimated to reach.
+qreal EditorLayout::widthOfPieces(const QTextLayout *layout, const QString &text, bool partial) const
+{
+    const int count = layout->lineCount();
+    const QTextLine first = layout->lineAt(0);
+    const QTextLine last = layout->lineAt(count - 1);
+    if (layout->textOption().textDirection() == Qt::RightToLeft)
+        return first.x() + advanceOf(first, text);
+    if (!partial)
+        return last.x() + last.naturalTextWidth();
+    const qreal reached = last.x() + advanceOf(last, text);
+    const int end = last.textStart() + last.textLength();
+    return reached + reached / qMax(1, end) * (text.size() - end);
+}
+
+// As high as one line holding all the pieces: the highest ascent, leading
+// included, above the baseline, the deepest descent below it, rounded as the
+// toolkit rounds a line's height.
+qreal EditorLayout::heightOfPieces(const QTextLayout *layout) const
+{
+    qreal ascent = 0;
+    qreal above = 0;
+    qreal below = 0;
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        ascent = qMax(ascent, line.ascent());
+        above = qMax(above, line.ascent() + line.leading());
+        below = qMax(below, line.descent());
+    }
+    return qMax(std::ceil(above + below), std::ceil(ascent + below) + qMax<qreal>(0, above - ascent));
 }
 
 // Adds lines to `layout`, of a paragraph of `textLength` characters, until they
@@ -621,6 +881,8 @@ qreal EditorLayout::heightOfLines(const QTextLayout *layout, int textLength, boo
     const int count = layout->lineCount();
     if (count == 0)
         return 0;
+    if (inPieces(layout))
+        return heightOfPieces(layout);
     const QTextLine last = layout->lineAt(count - 1);
     const qreal step = std::ceil(last.ascent() + last.descent() + last.leading());
     const qreal next = last.y() + step;
@@ -677,7 +939,7 @@ void EditorLayout::record(int number, const QTextBlock &block, qreal height, qre
 // Lays out more of a paragraph laid out in part, so that its lines reach down
 // to `untilY` (from its top) and past the text position `untilPosition` in it,
 // and a screenful or two beyond both: enough for the cursor to move down a page.
-void EditorLayout::extend(const QTextBlock &block, int number, qreal untilY, int untilPosition) const
+void EditorLayout::extend(const QTextBlock &block, int number, const QRectF &area, int untilPosition) const
 {
     if (!isIndexed(number))
         return;
@@ -693,6 +955,11 @@ void EditorLayout::extend(const QTextBlock &block, int number, qreal untilY, int
         index.edit(number).shapedWith = 0;
         layOutNumbered(block, number);
     }
+    if (inPieces(layout)) {
+        extendPieces(block, number, area, untilPosition);
+        return;
+    }
+    const qreal untilY = area.bottom();
     const auto lastLine = [layout] { return layout->lineAt(layout->lineCount() - 1); };
     const auto yOf = [layout](int position) {
         const QTextLine line = layout->lineForTextPosition(position);
@@ -719,6 +986,30 @@ void EditorLayout::extend(const QTextBlock &block, int number, qreal untilY, int
            !complete);
 }
 
+// Adds pieces across `area` (one without width asks for none) and a view's width
+// beyond, and past the text position `untilPosition`, with a little text beyond
+// for the cursor to move on in.
+void EditorLayout::extendPieces(const QTextBlock &block, int number, const QRectF &area, int untilPosition) const
+{
+    QTextLayout *layout = block.layout();
+    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+    const int end = last.textStart() + last.textLength();
+    const bool rightToLeft = layout->textOption().textDirection() == Qt::RightToLeft;
+    const qreal margin = viewWidth();
+    const bool across = area.width() > 0;
+    const qreal untilLeft = across ? area.left() - margin : unlimitedHeight;
+    const qreal untilRight = across ? area.right() + margin : -unlimitedHeight;
+    const int untilEnd = untilPosition < 0 ? -1 : untilPosition + 64;
+    const bool reached = rightToLeft ? last.x() <= untilLeft : last.x() + last.horizontalAdvance() >= untilRight;
+    if (reached && end > untilEnd)
+        return;
+    const QString text = block.text();
+    const bool complete = addPieces(layout, text, untilLeft, untilRight, untilEnd);
+    if (complete)
+        layout->endLayout();
+    record(number, block, heightOfPieces(layout), widthOfPieces(layout, text, !complete), !complete);
+}
+
 // The lines around the editor's cursor must be there before the cursor moves
 // on from them or the editor asks where it is.
 void EditorLayout::extendToCursor(const QTextBlock &block, int number) const
@@ -727,7 +1018,7 @@ void EditorLayout::extendToCursor(const QTextBlock &block, int number) const
         return;
     const int position = editor->textCursor().position() - block.position();
     if (position >= 0 && position < block.length())
-        extend(block, number, 0, position);
+        extend(block, number, QRectF(), position);
 }
 
 // How far beyond what is needed a paragraph laid out in part is laid out.
@@ -836,10 +1127,11 @@ void EditorLayout::drawLinesInView(QPainter *painter, const QTextLayout *layout,
     const QPointF origin = layout->position();
     for (int i = 0; i < layout->lineCount(); ++i) {
         const QTextLine line = layout->lineAt(i);
-        const QRectF rect = line.rect().translated(origin);
-        if (rect.bottom() < clip.top() || rect.top() > clip.bottom())
+        const QRectF rect = line.naturalTextRect().translated(origin);
+        if (rect.bottom() < clip.top() || rect.top() > clip.bottom() || rect.right() < clip.left()
+            || rect.left() > clip.right())
             continue;
-        if (line.naturalTextWidth() <= wideLine) {
+        if (rect.width() <= wideLine && rect.right() <= wideLine) {
             line.draw(painter, origin);
             continue;
         }
@@ -911,7 +1203,7 @@ void EditorLayout::draw(QPainter *painter, const PaintContext &context)
         const qreal top = blockTop(number);
         if (top > clip.bottom())
             break;
-        extend(block, number, clip.bottom() - top);
+        extend(block, number, QRectF(clip.left() - margin, 0, clip.width(), clip.bottom() - top));
         drawBlock(painter, block, number, top, context, clip);
         block = block.next();
     }
@@ -940,7 +1232,7 @@ int EditorLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) co
         layOutNumbered(block, ++number);
     }
 
-    extend(block, number, point.y() - blockTop(number));
+    extend(block, number, QRectF(point.x() - doc->documentMargin(), 0, 1, point.y() - blockTop(number)));
     // Above the first line is the start, below the last the end.
     const qreal top = blockTop(number);
     if (point.y() < top || point.y() > top + index.at(number).height) {
@@ -950,6 +1242,8 @@ int EditorLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) co
     }
     const QTextLayout *layout = block.layout();
     const QPointF local = point - QPointF(layout->position().x(), top);
+    if (inPieces(layout))
+        return hitInPieces(block, local.x(), accuracy);
     for (int i = 0; i < layout->lineCount(); ++i) {
         const QTextLine line = layout->lineAt(i);
         const QRectF rect = line.naturalTextRect();
@@ -963,6 +1257,88 @@ int EditorLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) co
         return block.position() + line.xToCursor(local.x());
     }
     return block.position();
+}
+
+// The toolkit moves the cursor between lines, and would move it between pieces
+// lying side by side: Home and End go to the paragraph's ends instead, Up and
+// Down to the paragraph above or below, to the place under the cursor.
+bool EditorLayout::moveAcrossPieces(const QKeyEvent *event) const
+{
+    if (!editor || editor->document() != document() || !(editor->textInteractionFlags() & Qt::TextSelectableByKeyboard))
+        return false;
+    enum Move { ToStart, ToEnd, Up, Down };
+    static const struct
+    {
+        QKeySequence::StandardKey key;
+        Move move;
+        QTextCursor::MoveMode mode;
+    } moves[] = {
+        {QKeySequence::MoveToStartOfLine, ToStart, QTextCursor::MoveAnchor},
+        {QKeySequence::SelectStartOfLine, ToStart, QTextCursor::KeepAnchor},
+        {QKeySequence::MoveToEndOfLine, ToEnd, QTextCursor::MoveAnchor},
+        {QKeySequence::SelectEndOfLine, ToEnd, QTextCursor::KeepAnchor},
+        {QKeySequence::MoveToPreviousLine, Up, QTextCursor::MoveAnchor},
+        {QKeySequence::SelectPreviousLine, Up, QTextCursor::KeepAnchor},
+        {QKeySequence::MoveToNextLine, Down, QTextCursor::MoveAnchor},
+        {QKeySequence::SelectNextLine, Down, QTextCursor::KeepAnchor},
+    };
+    const auto found = std::find_if(std::begin(moves), std::end(moves),
+                                    [event](const auto &move) { return event->matches(move.key); });
+    if (found == std::end(moves))
+        return false;
+    QTextCursor cursor = editor->textCursor();
+    const QTextBlock block = cursor.block();
+    const auto laidOutInPieces = [this](const QTextBlock &paragraph) {
+        return paragraph.isValid() && blockBoundingRect(paragraph).isValid() && inPieces(paragraph.layout());
+    };
+    const bool fromPieces = laidOutInPieces(block);
+    if (found->move == ToStart || found->move == ToEnd) {
+        if (!fromPieces)
+            return false;
+        cursor.movePosition(found->move == ToStart ? QTextCursor::StartOfBlock : QTextCursor::EndOfBlock, found->mode);
+    } else {
+        const bool up = found->move == Up;
+        const QTextBlock target = up ? block.previous() : block.next();
+        if (!fromPieces && !laidOutInPieces(target))
+            return false;
+        if (!target.isValid()) {
+            // As the toolkit does on the first or last line: a selection reaches
+            // the document's end, a cursor stays.
+            if (found->mode == QTextCursor::KeepAnchor)
+                cursor.movePosition(up ? QTextCursor::Start : QTextCursor::End, found->mode);
+        } else {
+            const int inBlock = cursor.position() - block.position();
+            const QTextLine line = block.layout()->lineForTextPosition(inBlock);
+            const qreal x = block.layout()->position().x() + (line.isValid() ? line.cursorToX(inBlock) : 0);
+            const QRectF rect = blockBoundingRect(target);
+            const qreal y = up ? rect.bottom() - 1 : rect.top() + 1;
+            const int position = hitTest(QPointF(x, y), Qt::FuzzyHit);
+            if (position >= 0)
+                cursor.setPosition(position, found->mode);
+        }
+    }
+    editor->setTextCursor(cursor);
+    return true;
+}
+
+// The piece at `x` (from the paragraph's left), or the one nearest it, is hit.
+int EditorLayout::hitInPieces(const QTextBlock &block, qreal x, Qt::HitTestAccuracy accuracy) const
+{
+    const QTextLayout *layout = block.layout();
+    QTextLine nearest = layout->lineAt(0);
+    qreal distance = std::numeric_limits<qreal>::max();
+    for (int i = 0; i < layout->lineCount() && distance > 0; ++i) {
+        const QTextLine line = layout->lineAt(i);
+        const qreal away = qMax<qreal>(0, qMax(line.x() - x, x - line.x() - line.naturalTextWidth()));
+        if (away < distance) {
+            nearest = line;
+            distance = away;
+        }
+    }
+    if (accuracy == Qt::ExactHit && distance > 0)
+        return -1;
+    const auto cursorMode = accuracy == Qt::ExactHit ? QTextLine::CursorOnCharacter : QTextLine::CursorBetweenCharacters;
+    return block.position() + nearest.xToCursor(x, cursorMode);
 }
 
 int EditorLayout::pageCount() const
@@ -1054,8 +1430,26 @@ int EditorLayout::viewHeight() const
     return view ? view->height() : 0;
 }
 
+int EditorLayout::viewWidth() const
+{
+    return view ? view->width() : 0;
+}
+
+// Where the view's left edge is in the document, as the editor scrolls it.
+qreal EditorLayout::viewLeft() const
+{
+    if (!view || !horizontalBar)
+        return 0;
+    const QScrollBar *bar = horizontalBar;
+    return view->isRightToLeft() ? bar->maximum() - bar->value() : bar->value();
+}
+
 bool EditorLayout::eventFilter(QObject *watched, QEvent *event)
 {
+    // The editor is asked only for a key, never while it is taken down.
+    if (event->type() == QEvent::KeyPress && editor && watched == editor
+        && moveAcrossPieces(static_cast<QKeyEvent *>(event)))
+        return true;
     if (view && watched == view && event->type() == QEvent::Paint) {
         preparingPaint = true;
         prepareView();
@@ -1143,7 +1537,7 @@ void EditorLayout::prepareView()
             layOutNumbered(block, number);
             // A paragraph laid out in part whose foot is shown needs all its lines.
             if (index.at(number).partial && blockTop(number + 1) > bar->value())
-                extend(block, number, unlimitedHeight);
+                extend(block, number, QRectF(0, 0, 0, unlimitedHeight));
             if (blockTop(number) <= bar->value())
                 break;
         }
@@ -1158,7 +1552,7 @@ void EditorLayout::prepareView()
         const qreal top = blockTop(number);
         if (top > value + height)
             break;
-        extend(block, number, value + height - top);
+        extend(block, number, QRectF(viewLeft() - margin, 0, viewWidth(), value + height - top));
         if (anchorBlock < 0 && top + index.at(number).height > value) {
             anchorBlock = number;
             anchorTop = top;

@@ -10,6 +10,7 @@
 
 #include <QTextLayout>
 
+class QKeyEvent;
 class QScrollBar;
 class QTextEdit;
 
@@ -31,6 +32,12 @@ class QTextEdit;
 // screenful or two beyond; the rest of its height is estimated until it is
 // reached. Its lines are kept with their glyphs, as laying out more lines
 // continues where the last one ended.
+//
+// An unwrapped paragraph of more than longParagraphLength() characters is cut
+// into pieces of a few thousand characters where cutting changes nothing of how
+// it is shown, each a line of its own, laid side by side; only those that reach
+// across the view, a hit or the editor's cursor are laid out. The editor's
+// cursor moves over them as over one line.
 //
 // Installed on an editor, the layout also keeps the view steady: it lays out what
 // comes into view before it is painted, and when real heights replace estimates
@@ -222,7 +229,17 @@ private:
     bool addLines(QTextLayout *layout, int textLength, qreal untilY, int untilPosition, qreal *widest) const;
     qreal heightOfLines(const QTextLayout *layout, int textLength, bool partial) const;
     void record(int number, const QTextBlock &block, qreal height, qreal widest, bool partial) const;
-    void extend(const QTextBlock &block, int number, qreal untilY, int untilPosition = -1) const;
+    // `area` is in the paragraph's coordinates; its width, when it has one, is
+    // how far across a paragraph in pieces must reach.
+    void extend(const QTextBlock &block, int number, const QRectF &area, int untilPosition = -1) const;
+    void extendPieces(const QTextBlock &block, int number, const QRectF &area, int untilPosition) const;
+    bool inPieces(const QTextLayout *layout) const;
+    bool addPieces(QTextLayout *layout, const QString &text, qreal untilLeft, qreal untilRight,
+                   int untilPosition) const;
+    qreal widthOfPieces(const QTextLayout *layout, const QString &text, bool partial) const;
+    qreal heightOfPieces(const QTextLayout *layout) const;
+    int hitInPieces(const QTextBlock &block, qreal x, Qt::HitTestAccuracy accuracy) const;
+    bool moveAcrossPieces(const QKeyEvent *event) const;
     void extendToCursor(const QTextBlock &block, int number) const;
     qreal reach() const;
     bool isIndexed(int blockNumber) const;
@@ -238,6 +255,8 @@ private:
     void reportSize();
 
     int viewHeight() const;
+    int viewWidth() const;
+    qreal viewLeft() const;
     bool inView(int number) const;
     void prepareView();
     void shiftView(qreal delta) const;
@@ -278,6 +297,7 @@ private:
     // and the editor can no longer be asked for it.
     QPointer<QWidget> view;
     QPointer<QScrollBar> scrollBar;
+    QPointer<QScrollBar> horizontalBar;
     QPointer<QTextEdit> editor;
     mutable int anchorBlock = -1;
     mutable qreal anchorTop = 0;

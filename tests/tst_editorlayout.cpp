@@ -123,6 +123,30 @@ QVector<QPair<int, int>> wholeLines(const QString &text, QTextOption::WrapMode w
     return linesOf(block);
 }
 
+// Where the caret stands, from the document's left, at every `step`-th
+// position of a paragraph: -1 where it has no line yet.
+QVector<qreal> caretPlaces(const QTextBlock &block, int step)
+{
+    QVector<qreal> places;
+    const QTextLayout *layout = block.layout();
+    for (int position = 0; position < block.length(); position += step) {
+        const QTextLine line = layout->lineForTextPosition(position);
+        places.append(line.isValid() ? layout->position().x() + line.cursorToX(position) : -1);
+    }
+    return places;
+}
+
+// The first place where two lists of caret places differ by more than a
+// rounding error, or -1.
+int firstDifference(const QVector<qreal> &places, const QVector<qreal> &expected)
+{
+    for (int i = 0; i < qMax(places.size(), expected.size()); ++i) {
+        if (i >= places.size() || i >= expected.size() || std::abs(places.at(i) - expected.at(i)) > 0.5)
+            return i;
+    }
+    return -1;
+}
+
 bool cursorInView(const QTextEdit &edit)
 {
     return edit.viewport()->rect().intersects(edit.cursorRect());
@@ -151,8 +175,9 @@ private slots:
     void widestLineCanShrink();
     void drawsTextInTallDocuments_data();
     void drawsTextInTallDocuments();
-    void longParagraphHasTheLinesOfAWholeLayout_data();
     void longParagraphHasTheLinesOfAWholeLayout();
+    void unwrappedLongParagraphLooksAsOneLine_data();
+    void unwrappedLongParagraphLooksAsOneLine();
     void caretMovesInALongParagraph_data();
     void caretMovesInALongParagraph();
 };
@@ -497,25 +522,14 @@ void EditorLayoutTest::drawsTextInTallDocuments()
     QVERIFY2(pixelsOf(selectedText) > enough, "a selected word near the end");
 }
 
-void EditorLayoutTest::longParagraphHasTheLinesOfAWholeLayout_data()
-{
-    QTest::addColumn<int>("wrap");
-    QTest::addColumn<int>("direction");
-    QTest::newRow("wrapped") << int(QTextOption::WordWrap) << int(Qt::LayoutDirectionAuto);
-    QTest::newRow("unwrapped, left to right") << int(QTextOption::NoWrap) << int(Qt::LeftToRight);
-    QTest::newRow("unwrapped, right to left") << int(QTextOption::NoWrap) << int(Qt::RightToLeft);
-}
-
-// Laid out in part, down to the view and then to its end, a long paragraph has
-// the lines it has laid out whole, at the first width, at a new one and in a
-// new font.
+// Laid out in part, down to the view and then to its end, a long wrapped
+// paragraph has the lines it has laid out whole, at the first width, at a new
+// one and in a new font.
 void EditorLayoutTest::longParagraphHasTheLinesOfAWholeLayout()
 {
-    QFETCH(int, wrap);
-    QFETCH(int, direction);
     const QString text = withLongParagraph(3000);
-    const auto wrapMode = QTextOption::WrapMode(wrap);
-    const auto layoutDirection = Qt::LayoutDirection(direction);
+    const auto wrapMode = QTextOption::WordWrap;
+    const auto layoutDirection = Qt::LayoutDirectionAuto;
     const QVector<QPair<int, int>> whole = wholeLines(text, wrapMode, layoutDirection, 400);
     const QVector<QPair<int, int>> wider = wholeLines(text, wrapMode, layoutDirection, 520);
     QFont larger;
@@ -532,13 +546,11 @@ void EditorLayoutTest::longParagraphHasTheLinesOfAWholeLayout()
     QTRY_VERIFY(block.layout()->lineCount() > 0);
     const QVector<QPair<int, int>> shown = linesOf(block);
     QCOMPARE(shown, whole.mid(0, shown.size()));
-    if (wrapMode == QTextOption::WordWrap) {
-        QVERIFY2(shown.size() < whole.size() / 4, qPrintable(QString::number(shown.size())));
-        // The start of the paragraph is shown.
-        QTextCursor start(document);
-        start.setPosition(block.position());
-        QVERIFY(editor.edit.viewport()->rect().intersects(editor.edit.cursorRect(start)));
-    }
+    QVERIFY2(shown.size() < whole.size() / 4, qPrintable(QString::number(shown.size())));
+    // The start of the paragraph is shown.
+    QTextCursor start(document);
+    start.setPosition(block.position());
+    QVERIFY(editor.edit.viewport()->rect().intersects(editor.edit.cursorRect(start)));
 
     QTest::keyClick(&editor.edit, Qt::Key_End, Qt::ControlModifier);
     QTRY_VERIFY(cursorInView(editor.edit));
@@ -557,9 +569,104 @@ void EditorLayoutTest::longParagraphHasTheLinesOfAWholeLayout()
     QTRY_COMPARE(linesOf(block), inLarger);
 }
 
+void EditorLayoutTest::unwrappedLongParagraphLooksAsOneLine_data()
+{
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QString>("text");
+    const QString mixed = withLongParagraph(3000);
+    QTest::newRow("left to right") << int(Qt::LeftToRight) << mixed;
+    QTest::newRow("right to left") << int(Qt::RightToLeft) << mixed;
+    // Persian runs of a hundred words, each with Latin words inside: a cut
+    // anywhere but between the runs' ends would show words out of order.
+    QStringList runs;
+    for (int i = 0; i < 60; ++i)
+        runs << (persianLine + QStringLiteral(" abc ") + persianLine + QLatin1Char(' ')).repeated(30) + QStringLiteral("Latin");
+    const QString longRuns = QStringLiteral("before\n") + runs.join(QLatin1Char(' ')) + QStringLiteral("\nafter");
+    QTest::newRow("long runs, left to right") << int(Qt::LeftToRight) << longRuns;
+    QTest::newRow("long runs, right to left") << int(Qt::RightToLeft) << longRuns;
+    // Embeddings, closed and left open: no cut inside one.
+    QString embedded = mixed;
+    const int start = embedded.indexOf(QLatin1Char('\n')) + 1;
+    embedded.insert(embedded.lastIndexOf(QLatin1Char('\n')) - 4000, QChar(0x202B));
+    embedded.insert(start + 9000, QChar(0x202C));
+    embedded.insert(start, QChar(0x202B));
+    QTest::newRow("embeddings, left to right") << int(Qt::LeftToRight) << embedded;
+    QTest::newRow("embeddings, right to left") << int(Qt::RightToLeft) << embedded;
+    // A tab's width depends on where its line starts: laid out whole.
+    QString tabbed = mixed;
+    tabbed.insert(start + 10, QLatin1Char('\t'));
+    QTest::newRow("with a tab") << int(Qt::LeftToRight) << tabbed;
+}
+
+// Unwrapped, a long paragraph is laid out in pieces only as far as the view
+// reaches, and shows every character where one whole line shows it: after
+// moving to its end, after a new width and in a new font.
+void EditorLayoutTest::unwrappedLongParagraphLooksAsOneLine()
+{
+    QFETCH(int, direction);
+    QFETCH(QString, text);
+    const auto layoutDirection = Qt::LayoutDirection(direction);
+    const int step = 7;
+    const auto wholePlaces = [&](int width, const QFont &font) {
+        const LongParagraphs never(std::numeric_limits<int>::max());
+        Editor editor;
+        editor.edit.resize(width, 300);
+        editor.edit.setFont(font);
+        editor.setOption(QTextOption::NoWrap, layoutDirection);
+        editor.edit.setPlainText(text);
+        editor.show();
+        const QTextBlock block = editor.edit.document()->findBlockByNumber(1);
+        const QSizeF size(editor.layout->documentSize().width(), editor.layout->blockBoundingRect(block).height());
+        return qMakePair(caretPlaces(block, step), size);
+    };
+    QFont larger;
+    larger.setPointSizeF(larger.pointSizeF() * 1.5);
+    const auto whole = wholePlaces(400, QFont());
+    const auto inLarger = wholePlaces(520, larger);
+
+    const LongParagraphs longer(2000);
+    Editor editor;
+    editor.setOption(QTextOption::NoWrap, layoutDirection);
+    editor.edit.setPlainText(text);
+    QTextDocument *document = editor.edit.document();
+    const QTextBlock block = document->findBlockByNumber(1);
+    // Right to left, the paragraph's start is at its right end, where the
+    // cursor takes the view.
+    editor.edit.setTextCursor(QTextCursor(block));
+    editor.show();
+    QTRY_VERIFY(cursorInView(editor.edit));
+    const bool cut = !text.contains(QLatin1Char('\t'));
+    const QVector<qreal> shown = caretPlaces(block, step);
+    const int laidOut = shown.size() - shown.count(-1);
+    QVERIFY2(cut == (laidOut < shown.size() / 2), qPrintable(QStringLiteral("%1 of %2").arg(laidOut).arg(shown.size())));
+    if (layoutDirection == Qt::LeftToRight)
+        QCOMPARE(firstDifference(shown.mid(0, laidOut), whole.first.mid(0, laidOut)), -1);
+
+    QTest::keyClick(&editor.edit, Qt::Key_End);
+    QCOMPARE(editor.edit.textCursor().position(), block.position() + block.length() - 1);
+    QTRY_VERIFY(cursorInView(editor.edit));
+    QCOMPARE(firstDifference(caretPlaces(block, step), whole.first), -1);
+    const auto sizeNow = [&] {
+        return QSizeF(editor.layout->documentSize().width(), editor.layout->blockBoundingRect(block).height());
+    };
+    QCOMPARE(sizeNow().toSize(), whole.second.toSize());
+    QCOMPARE(stackingFault(document), QString());
+
+    editor.edit.resize(520, 300);
+    editor.edit.setFont(larger);
+    QTest::keyClick(&editor.edit, Qt::Key_Home);
+    QTest::keyClick(&editor.edit, Qt::Key_End);
+    QTRY_COMPARE(firstDifference(caretPlaces(block, step), inLarger.first), -1);
+    QCOMPARE(sizeNow().toSize(), inLarger.second.toSize());
+}
+
 void EditorLayoutTest::caretMovesInALongParagraph_data()
 {
-    longParagraphHasTheLinesOfAWholeLayout_data();
+    QTest::addColumn<int>("wrap");
+    QTest::addColumn<int>("direction");
+    QTest::newRow("wrapped") << int(QTextOption::WordWrap) << int(Qt::LayoutDirectionAuto);
+    QTest::newRow("unwrapped, left to right") << int(QTextOption::NoWrap) << int(Qt::LeftToRight);
+    QTest::newRow("unwrapped, right to left") << int(QTextOption::NoWrap) << int(Qt::RightToLeft);
 }
 
 // Home, End, Up, Down, PageDown and typing in a paragraph laid out in part work
@@ -590,7 +697,16 @@ void EditorLayoutTest::caretMovesInALongParagraph()
 
     QTest::keyClick(&editor.edit, Qt::Key_Down);
     if (!wrapped) {
+        // Side by side, the pieces of the paragraph are one line to move over.
         QCOMPARE(editor.edit.textCursor().blockNumber(), 2);
+        QTest::keyClick(&editor.edit, Qt::Key_Up);
+        QCOMPARE(editor.edit.textCursor().blockNumber(), 1);
+        QTest::keyClick(&editor.edit, Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClick(&editor.edit, Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(editor.edit.textCursor().selectionEnd(), blockEnd);
+        QTRY_VERIFY(cursorInView(editor.edit));
+        QTest::keyClick(&editor.edit, Qt::Key_Up, Qt::ShiftModifier);
+        QCOMPARE(editor.edit.textCursor().blockNumber(), 0);
         return;
     }
     QCOMPARE(block.layout()->lineForTextPosition(position() - block.position()).lineNumber(), 1);
