@@ -232,7 +232,8 @@ void pasteInTheMiddle(benchmark::State &state, qint64 bytes, qint64 pasted)
     labelWithSize(state, bytes);
 }
 
-void switchLayoutOfLongLines(benchmark::State &state, int lines, qint64 lineBytes)
+// Each round switches to the layout `from` untimed, then to `to`, timed.
+void switchLayoutOfLongLines(benchmark::State &state, int lines, qint64 lineBytes, const char *from, const char *to)
 {
     ShownWindow shown;
     QString text;
@@ -242,11 +243,12 @@ void switchLayoutOfLongLines(benchmark::State &state, int lines, qint64 lineByte
         text += line + QLatin1Char('\n');
     }
     shown.open(text);
-    bool wrapped = true;
     for (auto _ : state) {
-        wrapped = !wrapped;
-        QAction *mode = shown.action(wrapped ? "actionWord_Wrap" : "actionLeft_To_Right");
-        if (!shown.untilPainted([&] { mode->trigger(); }))
+        state.PauseTiming();
+        if (!shown.untilPainted([&] { shown.action(from)->trigger(); }))
+            return reportUnpainted(state);
+        state.ResumeTiming();
+        if (!shown.untilPainted([&] { shown.action(to)->trigger(); }))
             return reportUnpainted(state);
     }
 }
@@ -330,18 +332,39 @@ const bool registered = [] {
     const QString shortLines = registerTimed(name(QStringLiteral("StartUpUntilLoaded/ShortLines"), lineFile),
                                    [lineFile](benchmark::State &state) { startUp(state, shortLinesFile(scaledSize(lineFile)), true); }, 1);
     addRatio(QStringLiteral("open a 5 MB line / 5 MB of short lines"), longLine, shortLines, 2);
-    const QString longSwitch = registerTimed(QStringLiteral("Goals/LayoutSwitch/200LinesOf100KB"), [](benchmark::State &state) {
-        switchLayoutOfLongLines(state, 200, scaledSize(100 * KB));
-    }, 2);
-    addTime(QStringLiteral("layout switch, 200 lines of 100 KB"), longSwitch, 1000);
+    const struct
+    {
+        const char *what;
+        const char *from;
+        const char *to;
+    } switches[] = {{"ToLeftToRight", "actionWord_Wrap", "actionLeft_To_Right"},
+                    {"ToRightToLeft", "actionWord_Wrap", "actionRight_To_Left"},
+                    {"ToWrapped", "actionLeft_To_Right", "actionWord_Wrap"}};
+    const struct
+    {
+        const char *what;
+        int lines;
+        qint64 lineBytes;
+    } longLineFiles[] = {{"200LinesOf100KB", 200, 100 * KB}, {"OneLineOf5MB", 1, 5 * MB}};
+    for (const auto &file : longLineFiles) {
+        for (const auto &change : switches) {
+            const QString switchName = QStringLiteral("Goals/LayoutSwitch/%1/%2")
+                                           .arg(QLatin1String(file.what), QLatin1String(change.what));
+            const int lines = file.lines;
+            const qint64 lineBytes = file.lineBytes;
+            const char *from = change.from;
+            const char *to = change.to;
+            const QString registered = registerTimed(switchName, [=](benchmark::State &state) {
+                switchLayoutOfLongLines(state, lines, scaledSize(lineBytes), from, to);
+            }, 2);
+            addTime(QStringLiteral("layout switch %1, %2").arg(QLatin1String(change.what), QLatin1String(file.what)),
+                    registered, 1000);
+        }
+    }
     const QString longKeystroke = registerTimed(QStringLiteral("Goals/KeystrokeInALine/100KB"), [](benchmark::State &state) {
         typeInALongLine(state, scaledSize(100 * KB));
     }, 10);
     addTime(QStringLiteral("keystroke in a line of 100 KB"), longKeystroke, 50);
-    const QString oneLineSwitch = registerTimed(QStringLiteral("Goals/LayoutSwitch/OneLineOf5MB"), [](benchmark::State &state) {
-        switchLayoutOfLongLines(state, 1, scaledSize(5 * MB));
-    }, 2);
-    addTime(QStringLiteral("layout switch, one line of 5 MB"), oneLineSwitch, 1000);
     const QString hugeKeystroke = registerTimed(QStringLiteral("Goals/KeystrokeInALine/5MB"), [](benchmark::State &state) {
         typeInALongLine(state, scaledSize(5 * MB));
     }, 5);
