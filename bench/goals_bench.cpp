@@ -295,6 +295,11 @@ const bool registered = [] {
         }, 1);
         addTime(QStringLiteral("longest stall of the event loop while loading %1").arg(sizeLabel(bytes)), stall, 100);
     }
+    const QString lineStall = QStringLiteral("Goals/LongestStallWhileLoading/OneLine/50MB");
+    registerTimed(lineStall + QStringLiteral("/Run"), [lineStall](benchmark::State &state) {
+        longestStallWhileLoading(state, oneLineFile(scaledSize(50 * MB)), lineStall);
+    }, 1);
+    addTime(QStringLiteral("longest stall of the event loop while loading a 50MB line"), lineStall, 100);
 
     const qint64 large = 50 * MB;
     const struct
@@ -345,7 +350,7 @@ const bool registered = [] {
         const char *what;
         int lines;
         qint64 lineBytes;
-    } longLineFiles[] = {{"200LinesOf100KB", 200, 100 * KB}, {"OneLineOf5MB", 1, 5 * MB}};
+    } longLineFiles[] = {{"200LinesOf100KB", 200, 100 * KB}, {"OneLineOf5MB", 1, 5 * MB}, {"OneLineOf50MB", 1, 50 * MB}};
     for (const auto &file : longLineFiles) {
         for (const auto &change : switches) {
             const QString switchName = QStringLiteral("Goals/LayoutSwitch/%1/%2")
