@@ -144,16 +144,18 @@ int endPieceAt(QTextLine &line, const QString &text, int from, Qt::LayoutDirecti
     return line.textStart() + line.textLength();
 }
 
-// How far a piece of `text` reaches across, its trailing spaces included and
-// the overhang of its last glyph not: where the next piece starts.
-qreal advanceOf(const QTextLine &line, const QString &text)
+// How wide the spaces a piece ends with are. The toolkit lets them hang past
+// the line's text, to its right left to right, to its left right to left,
+// where the caret at the line's end stands; it keeps that caret from going
+// left of 0, so it is asked with the line well away from it.
+qreal trailingSpaceOf(QTextLine &line, bool rightToLeft)
 {
-    const int end = line.textStart() + line.textLength();
-    int spaces = end;
-    while (spaces > line.textStart() && breaksAsSpace(text.at(spaces - 1)))
-        --spaces;
-    const qreal trailing = spaces < end ? std::abs(line.cursorToX(end) - line.cursorToX(spaces)) : 0;
-    return line.horizontalAdvance() + trailing;
+    const QPointF position = line.position();
+    const qreal away = 1e5;
+    line.setPosition(QPointF(away, position.y()));
+    const qreal end = line.cursorToX(line.textStart() + line.textLength()) - away;
+    line.setPosition(position);
+    return qMax<qreal>(0, rightToLeft ? -end : end - line.horizontalAdvance());
 }
 
 void shiftLines(QTextLayout *layout, qreal dx)
@@ -679,10 +681,9 @@ qreal EditorLayout::layOut(const QTextBlock &block, bool shaped, qreal *widest, 
         text = block.text();
         if (cutsCleanly(text)) {
             // Each piece is a line of its own, ended where it is cut, placed
-            // after the one before it, its trailing space included.
+            // after the one before it and its trailing space.
             option.setWrapMode(QTextOption::WordWrap);
             option.setAlignment(Qt::AlignLeft);
-            option.setFlags(option.flags() | QTextOption::IncludeTrailingSpaces);
         } else {
             text.clear();
         }
@@ -710,7 +711,7 @@ qreal EditorLayout::layOut(const QTextBlock &block, bool shaped, qreal *widest, 
     if (!text.isEmpty()) {
         // The first piece: what else is needed, those asking for it add.
         *partial = !addPieces(layout, text, unlimitedHeight, -unlimitedHeight, -1);
-        *widest = widthOfPieces(layout, text, *partial);
+        *widest = widthOfPieces(layout, textLength, *partial);
     } else {
         *partial = !addLines(layout, textLength, inPart ? reach() : unlimitedHeight, inPart ? -1 : textLength, widest);
     }
@@ -722,8 +723,7 @@ qreal EditorLayout::layOut(const QTextBlock &block, bool shaped, qreal *widest, 
 // Whether `layout` holds an unwrapped paragraph cut into pieces.
 bool EditorLayout::inPieces(const QTextLayout *layout) const
 {
-    return layout->lineCount() > 0 && (layout->textOption().flags() & QTextOption::IncludeTrailingSpaces)
-           && layout->textOption().wrapMode() == QTextOption::WordWrap
+    return layout->lineCount() > 0 && layout->textOption().wrapMode() == QTextOption::WordWrap
            && document()->defaultTextOption().wrapMode() == QTextOption::NoWrap;
 }
 
@@ -745,10 +745,11 @@ bool EditorLayout::addPieces(QTextLayout *layout, const QString &text, qreal unt
     qreal edge = 0;  // the far edge of the last piece: its right one left to right
     if (count > 0) {
         const QTextLine first = layout->lineAt(0);
-        const QTextLine last = layout->lineAt(count - 1);
-        end = last.textStart() + last.textLength();
-        right = first.x() + advanceOf(first, text);
-        edge = rightToLeft ? last.x() : last.x() + advanceOf(last, text);
+        end = layout->lineAt(count - 1).textStart() + layout->lineAt(count - 1).textLength();
+        right = first.x() + first.horizontalAdvance();
+        QTextLine last = layout->lineAt(count - 1);
+        edge = rightToLeft ? last.x() - trailingSpaceOf(last, true)
+                           : last.x() + last.horizontalAdvance() + trailingSpaceOf(last, false);
     }
     const auto reached = [&] { return rightToLeft ? edge <= untilLeft : edge >= untilRight; };
     while (end < textLength && (count == 0 || !reached() || end <= untilPosition)) {
@@ -758,7 +759,8 @@ bool EditorLayout::addPieces(QTextLayout *layout, const QString &text, qreal unt
         line.setLeadingIncluded(true);
         const int start = end;
         end = endPieceAt(line, text, start + pieceLength, direction);
-        const qreal advance = advanceOf(line, text);
+        const qreal trailing = trailingSpaceOf(line, rightToLeft);
+        const qreal advance = line.horizontalAdvance() + trailing;
         if (!rightToLeft) {
             line.setPosition(QPointF(edge, 0));
             edge += advance;
@@ -773,7 +775,7 @@ bool EditorLayout::addPieces(QTextLayout *layout, const QString &text, qreal unt
                 right = wider;
             }
             edge -= advance;
-            line.setPosition(QPointF(edge, 0));
+            line.setPosition(QPointF(edge + trailing, 0));
         }
         ++count;
     }
@@ -781,7 +783,7 @@ bool EditorLayout::addPieces(QTextLayout *layout, const QString &text, qreal unt
     if (complete && rightToLeft) {
         // As one line is, the overhang of its last glyph included.
         const QTextLine last = layout->lineAt(count - 1);
-        const qreal width = right - edge + last.naturalTextWidth() - advanceOf(last, text);
+        const qreal width = right - edge + last.naturalTextWidth() - last.horizontalAdvance();
         shiftLines(layout, qMax(width, lineWidth()) - right);
     }
     // The pieces share one baseline, as the characters of one line do.
@@ -797,18 +799,18 @@ bool EditorLayout::addPieces(QTextLayout *layout, const QString &text, qreal unt
 
 // How wide a paragraph in pieces is: as far as its pieces reach, and while
 // some are still to come, as far as its remaining text is estimated to reach.
-qreal EditorLayout::widthOfPieces(const QTextLayout *layout, const QString &text, bool partial) const
+qreal EditorLayout::widthOfPieces(const QTextLayout *layout, int textLength, bool partial) const
 {
     const int count = layout->lineCount();
     const QTextLine first = layout->lineAt(0);
-    const QTextLine last = layout->lineAt(count - 1);
+    QTextLine last = layout->lineAt(count - 1);
     if (layout->textOption().textDirection() == Qt::RightToLeft)
-        return first.x() + advanceOf(first, text);
+        return first.x() + first.horizontalAdvance();
     if (!partial)
         return last.x() + last.naturalTextWidth();
-    const qreal reached = last.x() + advanceOf(last, text);
+    const qreal reached = last.x() + last.horizontalAdvance() + trailingSpaceOf(last, false);
     const int end = last.textStart() + last.textLength();
-    return reached + reached / qMax(1, end) * (text.size() - end);
+    return reached + reached / qMax(1, end) * (textLength - end);
 }
 
 // As high as one line holding all the pieces: the highest ascent, leading
@@ -1007,7 +1009,7 @@ void EditorLayout::extendPieces(const QTextBlock &block, int number, const QRect
     const bool complete = addPieces(layout, text, untilLeft, untilRight, untilEnd);
     if (complete)
         layout->endLayout();
-    record(number, block, heightOfPieces(layout), widthOfPieces(layout, text, !complete), !complete);
+    record(number, block, heightOfPieces(layout), widthOfPieces(layout, text.size(), !complete), !complete);
 }
 
 // The lines around the editor's cursor must be there before the cursor moves
@@ -1118,20 +1120,22 @@ QVector<QTextLayout::FormatRange> EditorLayout::selectionsIn(const QTextBlock &b
     return ranges;
 }
 
-// Of a line many screens wide only the glyphs in view are drawn: drawing a whole
-// line of 100 KB takes tens of milliseconds, on every paint, caret blinks too.
-// They are drawn near the painter's origin, as glyphs far along the line would
-// be lost like those far down the document.
-void EditorLayout::drawLinesInView(QPainter *painter, const QTextLayout *layout, const QRectF &clip) const
+// Of a line many screens wide only the glyphs in view are drawn, selected or
+// not: drawing a whole line of 100 KB takes tens of milliseconds, on every
+// paint, caret blinks too. They are drawn near the painter's origin, as glyphs
+// far along the line would be lost like those far down the document.
+void EditorLayout::drawLinesInView(QPainter *painter, const QTextLayout *layout, bool complete, const QRectF &clip,
+                                   const QVector<QTextLayout::FormatRange> &selections) const
 {
     const QPointF origin = layout->position();
-    for (int i = 0; i < layout->lineCount(); ++i) {
+    const int lastLine = layout->lineCount() - 1;
+    for (int i = 0; i <= lastLine; ++i) {
         const QTextLine line = layout->lineAt(i);
         const QRectF rect = line.naturalTextRect().translated(origin);
         if (rect.bottom() < clip.top() || rect.top() > clip.bottom() || rect.right() < clip.left()
             || rect.left() > clip.right())
             continue;
-        if (rect.width() <= wideLine && rect.right() <= wideLine) {
+        if (selections.isEmpty() && rect.width() <= wideLine && rect.right() <= wideLine) {
             line.draw(painter, origin);
             continue;
         }
@@ -1146,15 +1150,63 @@ void EditorLayout::drawLinesInView(QPainter *painter, const QTextLayout *layout,
         const QPointF offset = origin - QPointF(shift, 0);
         painter->save();
         painter->translate(shift, 0);
-        const QList<QGlyphRun> runs = line.glyphRuns(from, to - from);
-        for (QGlyphRun run : runs) {
-            if (!run.boundingRect().translated(origin).intersects(clip))
+        const auto drawRuns = [&](int start, int end) {
+            if (start >= end)
+                return;
+            const QList<QGlyphRun> runs = line.glyphRuns(start, end - start);
+            for (QGlyphRun run : runs) {
+                if (!run.boundingRect().translated(origin).intersects(clip))
+                    continue;
+                QVector<QPointF> positions = run.positions();
+                for (QPointF &position : positions)
+                    position += offset;
+                run.setPositions(positions);
+                painter->drawGlyphRun(QPointF(0, 0), run);
+            }
+        };
+        // Selected stretches get their background first, as wide as their
+        // glyphs reach, and a selected paragraph end a sliver after the text.
+        QVector<QPair<int, int>> selected;
+        for (const QTextLayout::FormatRange &selection : selections) {
+            const int start = qMax(from, selection.start);
+            const int end = qMin(to, selection.start + selection.length);
+            selected.append({start, end});
+            const QBrush background = selection.format.background();
+            if (background.style() == Qt::NoBrush)
                 continue;
-            QVector<QPointF> positions = run.positions();
-            for (QPointF &position : positions)
-                position += offset;
-            run.setPositions(positions);
-            painter->drawGlyphRun(QPointF(0, 0), run);
+            const auto fill = [&](QRectF box) {
+                box.setTop(line.y());
+                box.setHeight(line.height());
+                painter->fillRect(box.translated(offset), background);
+            };
+            if (start < end) {
+                for (const QGlyphRun &run : line.glyphRuns(start, end - start))
+                    fill(run.boundingRect());
+            }
+            if (i == lastLine && complete && selection.start + selection.length > line.textStart() + line.textLength())
+                fill(QRectF(line.naturalTextRect().right(), 0, line.height() / 4, 0));
+        }
+        // The text outside every selection, then each selection's own.
+        std::sort(selected.begin(), selected.end());
+        int plainFrom = from;
+        for (const auto &range : qAsConst(selected)) {
+            if (range.first >= range.second)
+                continue;
+            drawRuns(plainFrom, qMin(range.first, to));
+            plainFrom = qMax(plainFrom, range.second);
+        }
+        drawRuns(plainFrom, to);
+        for (int s = 0; s < selections.size(); ++s) {
+            const QBrush foreground = selections.at(s).format.foreground();
+            const int start = qMax(from, selections.at(s).start);
+            const int end = qMin(to, selections.at(s).start + selections.at(s).length);
+            if (start >= end)
+                continue;
+            const QPen pen = painter->pen();
+            if (foreground.style() != Qt::NoBrush)
+                painter->setPen(QPen(foreground, 0));
+            drawRuns(start, end);
+            painter->setPen(pen);
         }
         painter->restore();
     }
@@ -1171,8 +1223,8 @@ void EditorLayout::drawBlock(QPainter *painter, const QTextBlock &block, int num
     painter->translate(0, top);
     const QRectF localClip = clip.translated(0, -top);
     const QVector<QTextLayout::FormatRange> selections = selectionsIn(block, context);
-    if (selections.isEmpty() && index.at(number).width > wideLine)
-        drawLinesInView(painter, layout, localClip);
+    if (index.at(number).width > wideLine)
+        drawLinesInView(painter, layout, !index.at(number).partial, localClip, selections);
     else
         layout->draw(painter, QPointF(0, 0), selections, localClip);
     const int cursor = context.cursorPosition - block.position();

@@ -236,7 +236,7 @@ private:
     bool inPieces(const QTextLayout *layout) const;
     bool addPieces(QTextLayout *layout, const QString &text, qreal untilLeft, qreal untilRight,
                    int untilPosition) const;
-    qreal widthOfPieces(const QTextLayout *layout, const QString &text, bool partial) const;
+    qreal widthOfPieces(const QTextLayout *layout, int textLength, bool partial) const;
     qreal heightOfPieces(const QTextLayout *layout) const;
     int hitInPieces(const QTextBlock &block, qreal x, Qt::HitTestAccuracy accuracy) const;
     bool moveAcrossPieces(const QKeyEvent *event) const;
@@ -247,7 +247,8 @@ private:
     qreal blockTop(int blockNumber) const;
     qreal widest() const;
     void setWidth(int blockNumber, qreal width) const;
-    void drawLinesInView(QPainter *painter, const QTextLayout *layout, const QRectF &clip) const;
+    void drawLinesInView(QPainter *painter, const QTextLayout *layout, bool complete, const QRectF &clip,
+                         const QVector<QTextLayout::FormatRange> &selections) const;
     void drawBlock(QPainter *painter, const QTextBlock &block, int number, qreal top, const PaintContext &context,
                    const QRectF &clip) const;
     QVector<QTextLayout::FormatRange> selectionsIn(const QTextBlock &block, const PaintContext &context) const;

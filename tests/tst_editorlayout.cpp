@@ -169,6 +169,8 @@ private slots:
     void wrapsAtThePageWidth();
     void cursorMovesBetweenLines();
     void drawsSelection();
+    void drawsSelectionInLongLines_data();
+    void drawsSelectionInLongLines();
     void linesAreRightAtOnceAfterEdits();
     void scrollsRightAfterLoading_data();
     void scrollsRightAfterLoading();
@@ -382,6 +384,86 @@ void EditorLayoutTest::drawsSelection()
     QCOMPARE(highlighted(), 0);
     editor.edit.selectAll();
     QVERIFY(highlighted() > 200);
+}
+
+void EditorLayoutTest::drawsSelectionInLongLines_data()
+{
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("longParagraph");
+    QTest::newRow("left to right") << int(Qt::LeftToRight) << std::numeric_limits<int>::max();
+    QTest::newRow("left to right, in pieces") << int(Qt::LeftToRight) << 2000;
+    QTest::newRow("right to left") << int(Qt::RightToLeft) << std::numeric_limits<int>::max();
+    QTest::newRow("right to left, in pieces") << int(Qt::RightToLeft) << 2000;
+}
+
+// Of a line many screens wide, a selection in view is drawn where its
+// characters are, its text in the selection's colour; a selection reaching
+// past the line's end covers the whole view.
+void EditorLayoutTest::drawsSelectionInLongLines()
+{
+    QFETCH(int, direction);
+    QFETCH(int, longParagraph);
+    const LongParagraphs longer(longParagraph);
+    Editor editor;
+    const QColor highlight(0x33, 0x99, 0xFF), highlightedText(0xFF, 0xFF, 0x00);
+    QPalette palette = editor.edit.palette();
+    palette.setColor(QPalette::Highlight, highlight);
+    palette.setColor(QPalette::HighlightedText, highlightedText);
+    editor.edit.setPalette(palette);
+    editor.setOption(QTextOption::NoWrap, Qt::LayoutDirection(direction));
+    editor.edit.setPlainText(withLongParagraph(3000));
+    const QTextBlock block = editor.edit.document()->findBlockByNumber(1);
+    editor.edit.setTextCursor(QTextCursor(block));
+    editor.show();
+    QTRY_VERIFY(cursorInView(editor.edit));
+    // Where, across the view, pixels of `colour` are: from, to, and how many.
+    const auto spread = [&](const QColor &colour) {
+        const QImage image = editor.edit.viewport()->grab().toImage();
+        int left = image.width(), right = -1, count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, y) != colour)
+                    continue;
+                left = qMin(left, x);
+                right = qMax(right, x);
+                ++count;
+            }
+        }
+        return std::make_tuple(left, right, count);
+    };
+    QCOMPARE(std::get<2>(spread(highlight)), 0);
+
+    // Inside two Latin words, shown side by side in either direction, with
+    // carets that have one place each.
+    const int words = block.text().indexOf(QStringLiteral("word3 word4"));
+    QTextCursor selection(block);
+    selection.setPosition(block.position() + words + 1);
+    selection.setPosition(block.position() + words + 10, QTextCursor::KeepAnchor);
+    editor.edit.setTextCursor(selection);
+    QTRY_VERIFY(cursorInView(editor.edit));
+    QTextCursor start = selection;
+    start.setPosition(selection.selectionStart());
+    const int startX = editor.edit.cursorRect(start).center().x();
+    const int endX = editor.edit.cursorRect().center().x();
+    const auto [left, right, count] = spread(highlight);
+    QVERIFY2(count > 100, qPrintable(QString::number(count)));
+    QVERIFY2(left >= qMin(startX, endX) - 2 && right <= qMax(startX, endX) + 2,
+             qPrintable(QStringLiteral("highlight %1 to %2, selection %3 to %4").arg(left).arg(right).arg(startX).arg(endX)));
+    QVERIFY(std::get<2>(spread(highlightedText)) > 0);
+
+    editor.edit.selectAll();
+    editor.edit.setTextCursor(selection); // back into view, then all of it selected
+    selection.setPosition(0);
+    selection.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    const QTextCursor all = selection;
+    QTextCursor viewed(block);
+    viewed.setPosition(block.position() + 20);
+    editor.edit.setTextCursor(viewed);
+    editor.edit.setTextCursor(all);
+    editor.edit.horizontalScrollBar()->setValue(
+        editor.edit.cursorRect(viewed).x() + editor.edit.horizontalScrollBar()->value() - 100);
+    const int width = editor.edit.viewport()->width();
+    QTRY_VERIFY(std::get<2>(spread(highlight)) > width * 4);
 }
 
 // Cursor questions asked before the next paint see the edited text's lines.
@@ -607,6 +689,7 @@ void EditorLayoutTest::unwrappedLongParagraphLooksAsOneLine()
     QFETCH(QString, text);
     const auto layoutDirection = Qt::LayoutDirection(direction);
     const int step = 7;
+    QImage shownAtStart;
     const auto wholePlaces = [&](int width, const QFont &font) {
         const LongParagraphs never(std::numeric_limits<int>::max());
         Editor editor;
@@ -614,15 +697,19 @@ void EditorLayoutTest::unwrappedLongParagraphLooksAsOneLine()
         editor.edit.setFont(font);
         editor.setOption(QTextOption::NoWrap, layoutDirection);
         editor.edit.setPlainText(text);
-        editor.show();
+        editor.edit.setCursorWidth(0);
         const QTextBlock block = editor.edit.document()->findBlockByNumber(1);
+        editor.edit.setTextCursor(QTextCursor(block));
+        editor.show();
+        shownAtStart = editor.edit.viewport()->grab().toImage();
         const QSizeF size(editor.layout->documentSize().width(), editor.layout->blockBoundingRect(block).height());
         return qMakePair(caretPlaces(block, step), size);
     };
     QFont larger;
     larger.setPointSizeF(larger.pointSizeF() * 1.5);
-    const auto whole = wholePlaces(400, QFont());
     const auto inLarger = wholePlaces(520, larger);
+    const auto whole = wholePlaces(400, QFont());
+    const QImage wholeShownAtStart = shownAtStart;
 
     const LongParagraphs longer(2000);
     Editor editor;
@@ -639,8 +726,15 @@ void EditorLayoutTest::unwrappedLongParagraphLooksAsOneLine()
     const QVector<qreal> shown = caretPlaces(block, step);
     const int laidOut = shown.size() - shown.count(-1);
     QVERIFY2(cut == (laidOut < shown.size() / 2), qPrintable(QStringLiteral("%1 of %2").arg(laidOut).arg(shown.size())));
-    if (layoutDirection == Qt::LeftToRight)
+    // Left to right, what is laid out stands where it would stand at last, and
+    // the view drawn on this machine the two ways is the same. Right to left
+    // it stands against an estimate of the paragraph's width until all of it
+    // is laid out.
+    if (layoutDirection == Qt::LeftToRight) {
         QCOMPARE(firstDifference(shown.mid(0, laidOut), whole.first.mid(0, laidOut)), -1);
+        editor.edit.setCursorWidth(0);
+        QCOMPARE(editor.edit.viewport()->grab().toImage(), wholeShownAtStart);
+    }
 
     QTest::keyClick(&editor.edit, Qt::Key_End);
     QCOMPARE(editor.edit.textCursor().position(), block.position() + block.length() - 1);
