@@ -253,6 +253,23 @@ void switchLayoutOfLongLines(benchmark::State &state, int lines, qint64 lineByte
     }
 }
 
+// A paint of the view over a long unwrapped line laid out to its end and
+// selected whole.
+void repaintASelectedLongLine(benchmark::State &state, qint64 lineBytes)
+{
+    QString text = mixedDocument(lineBytes);
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    ShownWindow shown;
+    shown.open(text);
+    shown.untilPainted([&] { shown.action("actionLeft_To_Right")->trigger(); });
+    shown.untilPainted([&] { shown.edit->moveCursor(QTextCursor::End); });
+    shown.untilPainted([&] { shown.edit->selectAll(); });
+    for (auto _ : state) {
+        if (!shown.untilPainted([&] { shown.edit->viewport()->update(); }))
+            return reportUnpainted(state);
+    }
+}
+
 void typeInALongLine(benchmark::State &state, qint64 lineBytes)
 {
     QString text = mixedDocument(lineBytes);
@@ -370,6 +387,10 @@ const bool registered = [] {
         typeInALongLine(state, scaledSize(100 * KB));
     }, 10);
     addTime(QStringLiteral("keystroke in a line of 100 KB"), longKeystroke, 50);
+    const QString selectedRepaint = registerTimed(QStringLiteral("Goals/RepaintSelected/OneLineOf5MB"), [](benchmark::State &state) {
+        repaintASelectedLongLine(state, scaledSize(5 * MB));
+    }, 10);
+    addTime(QStringLiteral("repaint of a 5 MB line selected whole, unwrapped"), selectedRepaint);
     const QString hugeKeystroke = registerTimed(QStringLiteral("Goals/KeystrokeInALine/5MB"), [](benchmark::State &state) {
         typeInALongLine(state, scaledSize(5 * MB));
     }, 5);
