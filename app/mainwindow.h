@@ -11,6 +11,7 @@ QT_BEGIN_NAMESPACE
 class QCloseEvent;
 class QEvent;
 class QFont;
+class QTextCursor;
 class QTextDocument;
 class QTextOption;
 class Ui_MainWindow;
@@ -97,6 +98,9 @@ private:
     void completeLoading();
     void loadCompleted();
     void recordLayoutChange(const QTextOption &option);
+    static void recordLayoutEdit(QTextDocument *document, int position);
+    void selectForward(const QTextCursor &selection);
+    void prepareLoadedDocument(QTextDocument *document, QVector<int> paragraphLengths);
     void takeLoadedFileDetails();
     void setReadOnly(bool readOnly);
     void showReadOnlyNotice(const QString &before);
@@ -133,6 +137,7 @@ private:
     DocumentLoader *loader = nullptr;
     LoadProgress *loadProgress = nullptr;
     bool layoutEditPending = false; // the layout mode was set while a load was under way
+    bool layoutEditMade = false;    // and recorded on the loaded document before it was shown
 
     friend class qMatch;
     friend struct MainWindowProbe;

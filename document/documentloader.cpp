@@ -254,11 +254,11 @@ void DocumentLoader::adopt(QTextDocument *document, QVector<int> paragraphLength
     const int anchor = cursor.anchor();
     const int position = cursor.position();
     const int scrolled = editor->verticalScrollBar()->value();
+    document->setModified(false);
     prepare(document, std::move(paragraphLengths));
     {
         const QSignalBlocker blocker(editor);
         editor->setDocument(document);
-        document->setModified(false);
         QTextCursor kept(document);
         kept.setPosition(anchor);
         kept.setPosition(position, QTextCursor::KeepAnchor);

@@ -8,7 +8,7 @@
 void MainWindow::setUpLoading()
 {
     loader = new DocumentLoader(ui->textEdit, [this](QTextDocument *document, QVector<int> paragraphLengths) {
-        installEditorLayout(document, std::move(paragraphLengths));
+        prepareLoadedDocument(document, std::move(paragraphLengths));
     });
     loadProgress = new LoadProgress(ui->textEdit);
     connect(loader, &DocumentLoader::progressed, loadProgress, &LoadProgress::setPercent);
@@ -29,17 +29,36 @@ void MainWindow::completeLoading()
     loader->complete();
 }
 
+// The layout mode that start-up applied while the file was loading is recorded
+// on the loaded document before the editor takes it: recorded afterwards, it
+// would have a paragraph of megabytes laid out twice.
+void MainWindow::prepareLoadedDocument(QTextDocument *document, QVector<int> paragraphLengths)
+{
+    document->clearUndoRedoStacks(QTextDocument::UndoAndRedoStacks);
+    layoutEditMade = layoutEditPending && !document->isEmpty();
+    if (layoutEditMade)
+        recordLayoutEdit(document, ui->textEdit->textCursor().selectionStart());
+    installEditorLayout(document, std::move(paragraphLengths));
+}
+
 // Ends the load as a load in one step ends, with the document built apart, and
-// then records the layout mode that start-up applied meanwhile.
+// then tells of the layout mode that start-up applied meanwhile, as its edit
+// tells.
 void MainWindow::loadCompleted()
 {
     followDocumentForSearch();
     searchTextStale = true;
-    ui->textEdit->document()->clearUndoRedoStacks(QTextDocument::UndoAndRedoStacks);
     updateTitle(false);
     takeLoadedFileDetails();
     if (layoutEditPending) {
         layoutEditPending = false;
-        recordLayoutChange(ui->textEdit->document()->defaultTextOption());
+        if (layoutEditMade) {
+            updateTitle(true);
+            on_textEdit_undoAvailable(true);
+            on_textEdit_redoAvailable(false);
+            selectForward(ui->textEdit->textCursor());
+        } else {
+            recordLayoutChange(ui->textEdit->document()->defaultTextOption());
+        }
     }
 }

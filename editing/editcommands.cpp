@@ -40,21 +40,23 @@ QTextOption layoutOption(LayoutMode mode)
     return option;
 }
 
+} // namespace
+
 // Records a layout change as one undoable edit that leaves every character as
 // it was: a character put in and taken out again, in one edit block. Replacing
 // the whole text by itself would do the same, but makes the toolkit lay out
 // every paragraph at once, and undoing it takes minutes on a large document.
-void recordLayoutEdit(QTextDocument *document, int position)
+void MainWindow::recordLayoutEdit(QTextDocument *document, int position)
 {
     QTextCursor edit(document);
-    edit.setPosition(position);
+    // Placed outside an edit block, the cursor would find its place on the
+    // line, which takes a pass over the whole paragraph.
     edit.beginEditBlock();
+    edit.setPosition(position);
     edit.insertText(QStringLiteral(" "));
     edit.deletePreviousChar();
     edit.endEditBlock();
 }
-
-} // namespace
 
 void MainWindow::refreshPaste()
 {
@@ -171,12 +173,18 @@ void MainWindow::setLayoutMode(int code)
 void MainWindow::recordLayoutChange(const QTextOption &option)
 {
     const QTextCursor selection = ui->textEdit->textCursor();
-    const int start = selection.selectionStart();
-    const int end = selection.selectionEnd();
     QTextDocument *document = ui->textEdit->document();
     if (!document->isEmpty())
-        recordLayoutEdit(document, start);
+        recordLayoutEdit(document, selection.selectionStart());
     document->setDefaultTextOption(option);
+    selectForward(selection);
+}
+
+// The selection of `selection` again, made forward: anchor at its start.
+void MainWindow::selectForward(const QTextCursor &selection)
+{
+    const int start = selection.selectionStart();
+    const int end = selection.selectionEnd();
     QTextCursor restored = selection;
     restored.setPosition(start, QTextCursor::MoveAnchor);
     restored.setPosition(end, QTextCursor::KeepAnchor);
