@@ -26,9 +26,10 @@ MainWindow::MainWindow(QWidget *parent)
     setUpLoading();
 }
 
-void MainWindow::installEditorLayout(QTextDocument *document, QVector<int> paragraphLengths)
+void MainWindow::installEditorLayout(QTextDocument *document, QVector<int> paragraphLengths,
+                                     QVector<int> readiedParagraphs)
 {
-    EditorLayout::install(ui->textEdit, document, std::move(paragraphLengths));
+    EditorLayout::install(ui->textEdit, document, std::move(paragraphLengths), std::move(readiedParagraphs));
 }
 
 MainWindow::~MainWindow()

@@ -91,7 +91,8 @@ private slots:
     void on_pushReplacePrev_clicked();
 
 private:
-    void installEditorLayout(QTextDocument *document, QVector<int> paragraphLengths = {});
+    void installEditorLayout(QTextDocument *document, QVector<int> paragraphLengths = {},
+                             QVector<int> readiedParagraphs = {});
     void installFileDrops();
     void openDroppedFile(const QString &path);
     void setUpLoading();
@@ -100,7 +101,8 @@ private:
     void recordLayoutChange(const QTextOption &option);
     static void recordLayoutEdit(QTextDocument *document, int position);
     void selectForward(const QTextCursor &selection);
-    void prepareLoadedDocument(QTextDocument *document, QVector<int> paragraphLengths);
+    void recordLayoutEditOnArrival();
+    void prepareLoadedDocument(QTextDocument *document, QVector<int> paragraphLengths, QVector<int> readied);
     void takeLoadedFileDetails();
     void setReadOnly(bool readOnly);
     void showReadOnlyNotice(const QString &before);
@@ -137,7 +139,8 @@ private:
     DocumentLoader *loader = nullptr;
     LoadProgress *loadProgress = nullptr;
     bool layoutEditPending = false; // the layout mode was set while a load was under way
-    bool layoutEditMade = false;    // and recorded on the loaded document before it was shown
+    bool layoutEditInReader = false; // to be recorded on the loaded document in the reader's thread
+    bool layoutEditMade = false;     // recorded on the loaded document before it was shown
 
     friend class qMatch;
     friend struct MainWindowProbe;

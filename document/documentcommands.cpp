@@ -96,6 +96,7 @@ void MainWindow::loadFile(const QString &path)
         return;
     }
     layoutEditPending = false;
+    layoutEditInReader = false;
     currentFile = path;
     messageBar->clearMessage();
     loader->start();
@@ -162,6 +163,7 @@ void MainWindow::newDocument()
 {
     loader->stop();
     layoutEditPending = false;
+    layoutEditInReader = false;
     currentFile.clear();
     currentEncoding = TextEncoding::Utf8;
     messageBar->clearMessage();

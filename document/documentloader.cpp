@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextOption>
 #include <QTextEdit>
 #include <QScrollBar>
 #include <QThread>
@@ -64,10 +65,13 @@ struct DocumentLoader::Reading
     bool started = false;
     std::atomic<bool> cancelled{false};
     std::atomic<int> permille{-1};
+    Ready ready;
+    QTextOption option; // the editor's, as the reader began
     // Written by the reader until it has finished.
     bool read = false;
     QTextDocument *document = nullptr;
     QVector<int> paragraphLengths;
+    QVector<int> readied;
 };
 
 // Runs in the reader's thread: reads the file and builds a document of it, a
@@ -103,15 +107,19 @@ void DocumentLoader::readAndBuild(Reading &reading, QThread *receiver)
     reading.paragraphLengths.reserve(document->blockCount());
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
         reading.paragraphLengths.append(block.length());
-    reading.permille = 1000;
     document->setUndoRedoEnabled(true);
+    document->setModified(false);
+    if (reading.ready)
+        reading.readied = reading.ready(document.get(), reading.option);
+    reading.permille = 1000;
     document->moveToThread(receiver);
     reading.document = document.release();
 }
 
-DocumentLoader::DocumentLoader(QTextEdit *editor, Prepare prepare)
+DocumentLoader::DocumentLoader(QTextEdit *editor, Ready ready, Prepare prepare)
     : QObject(editor)
     , editor(editor)
+    , ready(std::move(ready))
     , prepare(std::move(prepare))
     , wholeFileBytes(1024 * 1024)
     , firstPartBytes(16 * 1024)
@@ -175,6 +183,9 @@ void DocumentLoader::startReader()
     readerDelay.stop();
     if (loading && !current->started) {
         current->started = true;
+        if (!current->ready)
+            current->ready = ready;
+        current->option = editor->document()->defaultTextOption();
         current->reader->start();
     }
 }
@@ -229,7 +240,7 @@ void DocumentLoader::receive(const std::shared_ptr<Reading> &reading)
         return;
     }
     takeDetails(reading->decoded);
-    adopt(document.release(), std::move(reading->paragraphLengths));
+    adopt(document.release(), std::move(reading->paragraphLengths), std::move(reading->readied));
     end();
     emit completed();
 }
@@ -237,7 +248,7 @@ void DocumentLoader::receive(const std::shared_ptr<Reading> &reading)
 // The editor takes the document built in the other thread in place of its own,
 // with the font, margin, text option and page size it has, and its cursor where
 // it was. Given them before it has a layout, the document is laid out once.
-void DocumentLoader::adopt(QTextDocument *document, QVector<int> paragraphLengths)
+void DocumentLoader::adopt(QTextDocument *document, QVector<int> paragraphLengths, QVector<int> readied)
 {
     QTextDocument *shown = editor->document();
     document->setParent(shown->parent()); // the editor deletes its documents when it has done with them
@@ -254,8 +265,7 @@ void DocumentLoader::adopt(QTextDocument *document, QVector<int> paragraphLength
     const int anchor = cursor.anchor();
     const int position = cursor.position();
     const int scrolled = editor->verticalScrollBar()->value();
-    document->setModified(false);
-    prepare(document, std::move(paragraphLengths));
+    prepare(document, std::move(paragraphLengths), std::move(readied));
     {
         const QSignalBlocker blocker(editor);
         editor->setDocument(document);
@@ -267,6 +277,14 @@ void DocumentLoader::adopt(QTextDocument *document, QVector<int> paragraphLength
     // The scroll bar gets the document's height from the event loop.
     QScrollBar *bar = editor->verticalScrollBar();
     QTimer::singleShot(0, bar, [bar, scrolled] { bar->setValue(scrolled); });
+}
+
+bool DocumentLoader::readyWith(Ready otherReady)
+{
+    if (!loading || current->started)
+        return false;
+    current->ready = std::move(otherReady);
+    return true;
 }
 
 void DocumentLoader::complete()

@@ -15,6 +15,7 @@
 
 QT_BEGIN_NAMESPACE
 class QTextDocument;
+class QTextOption;
 class QTextEdit;
 class QThread;
 QT_END_NAMESPACE
@@ -30,12 +31,13 @@ class DocumentLoader : public QObject
     Q_OBJECT
 
 public:
-    // `prepare` readies a document for the editor (its layout) before the
-    // editor takes it.
-    // `prepare` readies a document built apart, of paragraphs of the lengths
+    // `ready` runs in the other thread on the document it has built, given the
+    // editor's text option as the load began; what it returns goes with the
+    // document to `prepare`, which readies it, of paragraphs of the lengths
     // given, before the editor takes it.
-    using Prepare = std::function<void(QTextDocument *document, QVector<int> paragraphLengths)>;
-    DocumentLoader(QTextEdit *editor, Prepare prepare);
+    using Ready = std::function<QVector<int>(QTextDocument *document, const QTextOption &option)>;
+    using Prepare = std::function<void(QTextDocument *document, QVector<int> paragraphLengths, QVector<int> readied)>;
+    DocumentLoader(QTextEdit *editor, Ready ready, Prepare prepare);
     ~DocumentLoader() override;
 
     // Starts reading the file at `path`; false, with nothing changed (a load in
@@ -49,6 +51,9 @@ public:
     void complete();
     // Leaves the document with what has arrived.
     void stop();
+    // Gives the load under way another `ready`, unless its other thread has
+    // begun; returns whether it did.
+    bool readyWith(Ready ready);
     // How much of the document is built, in percent; -1 while the file is read.
     int percentDone() const;
     // What the file turned out to be, once its whole text has been read: from
@@ -80,10 +85,11 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void receive(const std::shared_ptr<Reading> &reading);
     void takeDetails(const DecodedText &decoded);
-    void adopt(QTextDocument *document, QVector<int> paragraphLengths);
+    void adopt(QTextDocument *document, QVector<int> paragraphLengths, QVector<int> readied);
     void end();
 
     QTextEdit *editor;
+    Ready ready;
     Prepare prepare;
     std::shared_ptr<Reading> pending; // opened, not yet started
     std::shared_ptr<Reading> current; // being loaded

@@ -3,13 +3,16 @@
 
 #include "app/loadprogress.h"
 #include "document/documentloader.h"
+#include "editing/editorlayout.h"
 #include "ui_mainwindow.h"
 
 void MainWindow::setUpLoading()
 {
-    loader = new DocumentLoader(ui->textEdit, [this](QTextDocument *document, QVector<int> paragraphLengths) {
-        prepareLoadedDocument(document, std::move(paragraphLengths));
-    });
+    loader = new DocumentLoader(
+        ui->textEdit, &EditorLayout::readyLongParagraphs,
+        [this](QTextDocument *document, QVector<int> paragraphLengths, QVector<int> readied) {
+            prepareLoadedDocument(document, std::move(paragraphLengths), std::move(readied));
+        });
     loadProgress = new LoadProgress(ui->textEdit);
     connect(loader, &DocumentLoader::progressed, loadProgress, &LoadProgress::setPercent);
     connect(loader, &DocumentLoader::ended, loadProgress, &LoadProgress::end);
@@ -29,16 +32,30 @@ void MainWindow::completeLoading()
     loader->complete();
 }
 
-// The layout mode that start-up applied while the file was loading is recorded
-// on the loaded document before the editor takes it: recorded afterwards, it
-// would have a paragraph of megabytes laid out twice.
-void MainWindow::prepareLoadedDocument(QTextDocument *document, QVector<int> paragraphLengths)
+// The layout mode that start-up applies while a file is loading is recorded as
+// an edit on the loaded document before the editor takes it: recorded
+// afterwards, it would have a paragraph of megabytes analysed again. It is
+// recorded at the end, where undoing the text put in anew leaves the cursor.
+void MainWindow::recordLayoutEditOnArrival()
 {
-    document->clearUndoRedoStacks(QTextDocument::UndoAndRedoStacks);
+    layoutEditPending = true;
+    layoutEditInReader = loader->readyWith([](QTextDocument *document, const QTextOption &option) {
+        if (!document->isEmpty())
+            recordLayoutEdit(document, document->characterCount() - 1);
+        return EditorLayout::readyLongParagraphs(document, option);
+    });
+}
+
+void MainWindow::prepareLoadedDocument(QTextDocument *document, QVector<int> paragraphLengths,
+                                       QVector<int> readied)
+{
     layoutEditMade = layoutEditPending && !document->isEmpty();
-    if (layoutEditMade)
-        recordLayoutEdit(document, ui->textEdit->textCursor().selectionStart());
-    installEditorLayout(document, std::move(paragraphLengths));
+    if (layoutEditMade && !layoutEditInReader) {
+        recordLayoutEdit(document, document->characterCount() - 1);
+        readied.removeAll(document->blockCount() - 1);
+    }
+    layoutEditInReader = false;
+    installEditorLayout(document, std::move(paragraphLengths), std::move(readied));
 }
 
 // Ends the load as a load in one step ends, with the document built apart, and

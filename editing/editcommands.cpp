@@ -160,7 +160,7 @@ void MainWindow::setLayoutMode(int code)
 
     if (loader->isLoading()) {
         ui->textEdit->document()->setDefaultTextOption(layoutOption(mode));
-        layoutEditPending = true;
+        recordLayoutEditOnArrival();
         return;
     }
     recordLayoutChange(layoutOption(mode));

@@ -372,12 +372,14 @@ void EditorLayout::setLongParagraphLength(int characters)
     longParagraph = characters;
 }
 
-EditorLayout *EditorLayout::install(QTextEdit *editor, QTextDocument *document, QVector<int> paragraphLengths)
+EditorLayout *EditorLayout::install(QTextEdit *editor, QTextDocument *document, QVector<int> paragraphLengths,
+                                   QVector<int> readiedParagraphs)
 {
     if (!document)
         document = editor->document();
     auto *layout = new EditorLayout(document);
     layout->knownLengths = std::move(paragraphLengths);
+    layout->readiedParagraphs = std::move(readiedParagraphs);
     if (document != editor->document()) {
         if (const auto *shown = qobject_cast<const EditorLayout *>(editor->document()->documentLayout()))
             layout->takeEstimatesOf(*shown);
@@ -392,6 +394,29 @@ EditorLayout *EditorLayout::install(QTextEdit *editor, QTextDocument *document, 
     connect(editor->verticalScrollBar(), &QScrollBar::valueChanged, layout, &EditorLayout::prepareView);
     document->setDocumentLayout(layout);
     return layout;
+}
+
+QVector<int> EditorLayout::readyLongParagraphs(QTextDocument *document, const QTextOption &option)
+{
+    QVector<int> readied;
+    int number = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next(), ++number) {
+        if (block.length() <= longParagraphLength())
+            continue;
+        // The analysis that layOut() keeps: the paragraph's runs in the
+        // direction it is laid out in, and where its characters may break.
+        QTextOption readiedOption = option;
+        if (option.textDirection() == Qt::LayoutDirectionAuto)
+            readiedOption.setTextDirection(block.textDirection());
+        QTextLayout *layout = block.layout();
+        layout->setCacheEnabled(true);
+        layout->setTextOption(readiedOption);
+        layout->beginLayout();
+        layout->endLayout();
+        layout->isValidCursorPosition(0);
+        readied.append(number);
+    }
+    return readied;
 }
 
 // A document that takes the place of the one shown, in the same font, starts
@@ -471,6 +496,10 @@ void EditorLayout::rebuildAll() const
         if (knownLengths.size() == doc->blockCount()) {
             const int *lengths = knownLengths.constData();
             index.assign(knownLengths.size(), [&](int number) { return estimated(lengths[number]); });
+            for (int number : qAsConst(readiedParagraphs)) {
+                if (number >= 0 && number < index.size())
+                    index.edit(number).readied = true;
+            }
         } else {
             QTextBlock block = doc->begin();
             index.assign(doc->blockCount(), [&](int) {
@@ -480,6 +509,7 @@ void EditorLayout::rebuildAll() const
             });
         }
         knownLengths = QVector<int>();
+        readiedParagraphs = QVector<int>();
         paragraphsStale = false;
     } else {
         // A new page width leaves the height of every unwrapped paragraph, and of
@@ -540,6 +570,7 @@ void EditorLayout::markChanged(int first, int last) const
         Paragraph &paragraph = index.edit(i);
         paragraph.stamp = 0;
         paragraph.shapedWith = 0;
+        paragraph.readied = false;
         paragraph.length = block.length();
     }
 }
@@ -578,8 +609,10 @@ void EditorLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         emit update();
         return;
     }
-    if (!sameText)
+    if (!sameText) {
         knownLengths = QVector<int>();
+        readiedParagraphs = QVector<int>();
+    }
     clearStaleLines(from, charsAdded, sameText);
     if (sameText)
         hasAlignment = false;
@@ -657,7 +690,7 @@ void EditorLayout::ensureIndex() const
         rebuildAll();
 }
 
-qreal EditorLayout::layOut(const QTextBlock &block, bool shaped, qreal *widest, bool *partial) const
+qreal EditorLayout::layOut(const QTextBlock &block, bool shaped, bool readied, qreal *widest, bool *partial) const
 {
     QTextDocument *doc = document();
     QTextOption option = doc->defaultTextOption();
@@ -693,7 +726,8 @@ qreal EditorLayout::layOut(const QTextBlock &block, bool shaped, qreal *widest, 
     // Only a new width: the text as the layout has shaped it, with its glyphs
     // kept, breaks into new lines in a moment. The layout's lines are cleared
     // and made again without beginning a layout, which would drop the glyphs.
-    const bool reuse = isLong && shaped && layout->cacheEnabled() && layout->maximumWidth() > 0
+    // So is a paragraph readied in the direction it is laid out in.
+    const bool reuse = isLong && ((shaped && layout->maximumWidth() > 0) || readied) && layout->cacheEnabled()
                        && layout->textOption().textDirection() == option.textDirection()
                        && layout->textOption().flags() == option.flags();
     layout->setTextOption(option);
@@ -911,12 +945,13 @@ bool EditorLayout::layOutNumbered(const QTextBlock &block, int number) const
     qreal widest = 0;
     bool partial = false;
     if (!isIndexed(number)) {
-        layOut(block, false, &widest, &partial);
+        layOut(block, false, false, &widest, &partial);
         return true;
     }
-    if (index.at(number).stamp == generation)
+    const Paragraph &paragraph = index.at(number);
+    if (paragraph.stamp == generation)
         return false;
-    const qreal height = layOut(block, index.at(number).shapedWith == keyGeneration, &widest, &partial);
+    const qreal height = layOut(block, paragraph.shapedWith == keyGeneration, paragraph.readied, &widest, &partial);
     record(number, block, height, widest, partial);
     return true;
 }
@@ -925,6 +960,7 @@ void EditorLayout::record(int number, const QTextBlock &block, qreal height, qre
 {
     Paragraph &paragraph = index.edit(number);
     paragraph.stamp = generation;
+    paragraph.readied = false;
     paragraph.shapedWith = block.layout()->cacheEnabled() ? keyGeneration : 0;
     paragraph.partial = partial;
     paragraph.singleLine = !partial && block.layout()->lineCount() == 1;

@@ -58,7 +58,13 @@ public:
     // to the editor's view. The lengths of its paragraphs, when whoever built it
     // knows them, spare the first index a walk over every paragraph.
     static EditorLayout *install(QTextEdit *editor, QTextDocument *document = nullptr,
-                                 QVector<int> paragraphLengths = {});
+                                 QVector<int> paragraphLengths = {}, QVector<int> readiedParagraphs = {});
+
+    // Readies the long paragraphs of a document that no editor shows yet, in
+    // any thread, for being laid out with `option`, and returns their numbers
+    // for install(). The toolkit analyses a whole paragraph before it lays out
+    // its first line, which takes seconds for one of megabytes.
+    static QVector<int> readyLongParagraphs(QTextDocument *document, const QTextOption &option);
 
     void draw(QPainter *painter, const PaintContext &context) override;
     int hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const override;
@@ -89,6 +95,7 @@ private:
             : stamp(0)
             , singleLine(false)
             , partial(false)
+            , readied(false)
         {
         }
         // Lengths in the toolkit's text layout are whole 64ths of a pixel, which a
@@ -97,9 +104,10 @@ private:
         float width = -1; // of its widest line; negative while its height is estimated
         int length = 0;   // to estimate its height without the document
         quint32 shapedWith = 0; // the key generation its kept glyphs were shaped in
-        quint32 stamp : 30;     // the generation it was laid out in
+        quint32 stamp : 29;     // the generation it was laid out in
         quint32 singleLine : 1;
         quint32 partial : 1; // its last lines are still to be laid out
+        quint32 readied : 1; // analysed by readyLongParagraphs(), not laid out since
     };
 
     // All paragraphs, in chunks of a few hundred with a Fenwick tree over the
@@ -225,7 +233,7 @@ private:
     Paragraph estimatedParagraph(int length) const;
     qreal estimatedHeight(int length) const;
     qreal lineWidth() const;
-    qreal layOut(const QTextBlock &block, bool shaped, qreal *widest, bool *partial) const;
+    qreal layOut(const QTextBlock &block, bool shaped, bool readied, qreal *widest, bool *partial) const;
     bool addLines(QTextLayout *layout, int textLength, qreal untilY, int untilPosition, qreal *widest) const;
     qreal heightOfLines(const QTextLayout *layout, int textLength, bool partial) const;
     void record(int number, const QTextBlock &block, qreal height, qreal widest, bool partial) const;
@@ -268,6 +276,7 @@ private:
     mutable QSizeF laidOutPageSize;
     mutable qreal laidOutMargin = -1;
     mutable QVector<int> knownLengths;
+    mutable QVector<int> readiedParagraphs; // for the first index, as knownLengths
     int knownCharacterCount;
     mutable quint32 generation = 1;
     mutable quint32 keyGeneration = 1; // counts changes of what glyphs depend on

@@ -5,12 +5,14 @@
 #include "app/startup.h"
 #include "document/documentloader.h"
 #include "document/textfile.h"
+#include "editing/editorlayout.h"
 #include "search/searchkey.h"
 #include "testsupport.h"
 
 #include <QClipboard>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -117,6 +119,7 @@ private slots:
 
     void loadInPiecesEqualsLoadInOneStep_data();
     void loadInPiecesEqualsLoadInOneStep();
+    void startUpAppliesLayoutModeAfterTheLoad_data();
     void startUpAppliesLayoutModeAfterTheLoad();
     void commandsCompleteTheLoadFirst_data();
     void commandsCompleteTheLoadFirst();
@@ -209,10 +212,30 @@ void LoadingTest::loadInPiecesEqualsLoadInOneStep()
     QCOMPARE(plain.textCursor().charFormat(), ui->textEdit->textCursor().charFormat());
 }
 
+void LoadingTest::startUpAppliesLayoutModeAfterTheLoad_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("lines, right to left") << sampleLines() << int(LayoutMode::NoWrapRightToLeft);
+    // Paragraphs long enough to be readied in the reader's thread, with no
+    // line end after the last.
+    QByteArray longLines = sampleLines();
+    longLines.replace('\n', ' ');
+    longLines = longLines + '\n' + longLines;
+    QTest::newRow("long lines, wrapped") << longLines << int(LayoutMode::WrappedAuto);
+    QTest::newRow("long lines, left to right") << longLines << int(LayoutMode::NoWrapLeftToRight);
+    QTest::newRow("long lines, right to left") << longLines << int(LayoutMode::NoWrapRightToLeft);
+}
+
 void LoadingTest::startUpAppliesLayoutModeAfterTheLoad()
 {
-    const QString path = writeFile(QStringLiteral("document.txt"), sampleLines());
-    QSettings(settingsOrganisation(), settingsApplication()).setValue(settingsKey::layoutMode, int(LayoutMode::NoWrapRightToLeft));
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, mode);
+    const int longParagraph = EditorLayout::longParagraphLength();
+    EditorLayout::setLongParagraphLength(1000);
+    const auto restore = qScopeGuard([longParagraph] { EditorLayout::setLongParagraphLength(longParagraph); });
+    const QString path = writeFile(QStringLiteral("document.txt"), bytes);
+    QSettings(settingsOrganisation(), settingsApplication()).setValue(settingsKey::layoutMode, mode);
 
     MainWindow oneStep;
     prepareMainWindow(oneStep, {QStringLiteral("kivo"), path});
@@ -221,10 +244,34 @@ void LoadingTest::startUpAppliesLayoutModeAfterTheLoad()
 
     prepareMainWindow(*window, {QStringLiteral("kivo"), path});
     QVERIFY(loaderOf(*window)->isLoading());
-    QCOMPARE(checkedLayoutActions(ui), QStringList{QStringLiteral("actionRight_To_Left")});
+    QCOMPARE(checkedLayoutActions(ui), checkedLayoutActions(MainWindowProbe::ui(oneStep)));
     QVERIFY(!MainWindowProbe::modified(*window));
     QTRY_VERIFY(!loaderOf(*window)->isLoading());
     LoadedState::of(*window).compare(expected);
+
+    // Shown, the paragraphs have the lines of the one-step load; undoing the
+    // layout edit leaves both alike.
+    for (MainWindow *shown : {&oneStep, window}) {
+        shown->resize(500, 400);
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+    }
+    const auto linesOf = [](MainWindow &shown) {
+        QStringList lines;
+        QTextEdit *edit = MainWindowProbe::ui(shown)->textEdit;
+        for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) {
+            edit->document()->documentLayout()->blockBoundingRect(block);
+            const QTextLayout *layout = block.layout();
+            for (int i = 0; i < layout->lineCount(); ++i)
+                lines << QStringLiteral("%1+%2 at %3").arg(layout->lineAt(i).textStart()).arg(layout->lineAt(i).textLength())
+                             .arg(layout->lineAt(i).x());
+        }
+        return lines;
+    };
+    QCOMPARE(linesOf(*window), linesOf(oneStep));
+    MainWindowProbe::ui(oneStep)->actionUndo->trigger();
+    ui->actionUndo->trigger();
+    LoadedState::of(*window).compare(LoadedState::of(oneStep));
 }
 
 void LoadingTest::commandsCompleteTheLoadFirst_data()
