@@ -33,9 +33,12 @@ void MainWindow::completeLoading()
 }
 
 // The layout mode that start-up applies while a file is loading is recorded as
-// an edit on the loaded document before the editor takes it: recorded
-// afterwards, it would have a paragraph of megabytes analysed again. It is
-// recorded at the end, where undoing the text put in anew leaves the cursor.
+// an edit on the loaded document in the reader's thread, before the long
+// paragraphs are readied there: recorded afterwards, it would have a paragraph
+// of megabytes analysed again. When the reader has begun already, it is
+// recorded before the editor takes the document. Where it is recorded changes
+// nothing the user sees; at the end, a file that ends its last line has an
+// empty paragraph.
 void MainWindow::recordLayoutEditOnArrival()
 {
     layoutEditPending = true;
