@@ -166,16 +166,17 @@ void MainWindow::setLayoutMode(int code)
     recordLayoutChange(layoutOption(mode));
 }
 
-// Records a layout change as an edit and then puts `option` in: made while the
-// paragraphs still have their lines, placing the edit's cursor lays out
-// nothing, where a long paragraph would be laid out in the new way only to be
-// edited. The selection stays, forward.
+// Records a layout change as an edit and then puts `option` in. The edit is
+// made at the end, where it changes nothing the user sees, and where a file
+// that ends its last line has an empty paragraph: a long paragraph elsewhere
+// keeps what the toolkit made of its text, and takes the new option with its
+// glyphs as they are. The selection stays, forward.
 void MainWindow::recordLayoutChange(const QTextOption &option)
 {
     const QTextCursor selection = ui->textEdit->textCursor();
     QTextDocument *document = ui->textEdit->document();
     if (!document->isEmpty())
-        recordLayoutEdit(document, selection.selectionStart());
+        recordLayoutEdit(document, document->characterCount() - 1);
     document->setDefaultTextOption(option);
     selectForward(selection);
 }

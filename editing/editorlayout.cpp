@@ -475,7 +475,7 @@ void EditorLayout::rebuildAll() const
     const bool sameParagraphs = !paragraphsStale && index.size() == doc->blockCount();
     const LayoutKey key = currentKey();
     const bool onlyWidthChanged = sameParagraphs && key == laidOutWith;
-    if (!(key == laidOutWith))
+    if (!key.shapesAs(laidOutWith))
         ++keyGeneration;
     laidOutWith = key;
     laidOutPageSize = doc->pageSize();

@@ -213,8 +213,14 @@ private:
         qreal tabStop = 0;
         bool operator==(const LayoutKey &other) const
         {
-            return font == other.font && wrap == other.wrap && alignment == other.alignment
-                && direction == other.direction && flags == other.flags && tabStop == other.tabStop;
+            return shapesAs(other) && wrap == other.wrap && alignment == other.alignment
+                && direction == other.direction;
+        }
+        // Whether glyphs shaped with the other key stand for this one; each
+        // paragraph's direction is compared with its own.
+        bool shapesAs(const LayoutKey &other) const
+        {
+            return font == other.font && flags == other.flags && tabStop == other.tabStop;
         }
     };
     LayoutKey currentKey() const;

@@ -752,6 +752,16 @@ void EditorLayoutTest::unwrappedLongParagraphLooksAsOneLine()
     QTest::keyClick(&editor.edit, Qt::Key_End);
     QTRY_COMPARE(firstDifference(caretPlaces(block, step), inLarger.first), -1);
     QCOMPARE(sizeNow().toSize(), inLarger.second.toSize());
+
+    // Wrapped and unwrapped again, with the glyphs it had.
+    editor.setOption(QTextOption::WordWrap, Qt::LayoutDirectionAuto);
+    QTest::keyClick(&editor.edit, Qt::Key_End);
+    QTRY_VERIFY(cursorInView(editor.edit));
+    editor.setOption(QTextOption::NoWrap, layoutDirection);
+    QTest::keyClick(&editor.edit, Qt::Key_Home);
+    QTest::keyClick(&editor.edit, Qt::Key_End);
+    QTRY_COMPARE(firstDifference(caretPlaces(block, step), inLarger.first), -1);
+    QCOMPARE(sizeNow().toSize(), inLarger.second.toSize());
 }
 
 void EditorLayoutTest::caretMovesInALongParagraph_data()
