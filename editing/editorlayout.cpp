@@ -1413,6 +1413,7 @@ bool EditorLayout::moveAcrossPieces(const QKeyEvent *event) const
 int EditorLayout::hitInPieces(const QTextBlock &block, qreal x, Qt::HitTestAccuracy accuracy) const
 {
     const QTextLayout *layout = block.layout();
+    const bool rightToLeft = layout->textOption().textDirection() == Qt::RightToLeft;
     QTextLine nearest = layout->lineAt(0);
     qreal distance = std::numeric_limits<qreal>::max();
     for (int i = 0; i < layout->lineCount() && distance > 0; ++i) {
@@ -1425,8 +1426,11 @@ int EditorLayout::hitInPieces(const QTextBlock &block, qreal x, Qt::HitTestAccur
     }
     if (accuracy == Qt::ExactHit && distance > 0)
         return -1;
+    // Right to left, the toolkit finds the place under a point as if the
+    // spaces hanging at the line's left were not there.
+    const qreal shift = rightToLeft ? trailingSpaceOf(nearest, true) : 0;
     const auto cursorMode = accuracy == Qt::ExactHit ? QTextLine::CursorOnCharacter : QTextLine::CursorBetweenCharacters;
-    return block.position() + nearest.xToCursor(x, cursorMode);
+    return block.position() + nearest.xToCursor(x + shift, cursorMode);
 }
 
 int EditorLayout::pageCount() const

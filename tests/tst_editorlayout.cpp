@@ -147,6 +147,16 @@ int firstDifference(const QVector<qreal> &places, const QVector<qreal> &expected
     return -1;
 }
 
+// What a click hits along a paragraph's line, every 97 px across the document.
+QVector<int> hitsAlong(const QAbstractTextDocumentLayout *layout, const QTextBlock &block)
+{
+    QVector<int> hits;
+    const qreal y = layout->blockBoundingRect(block).top() + 1;
+    for (qreal x = 0; x < layout->documentSize().width(); x += 97)
+        hits.append(layout->hitTest(QPointF(x, y), Qt::FuzzyHit));
+    return hits;
+}
+
 bool cursorInView(const QTextEdit &edit)
 {
     return edit.viewport()->rect().intersects(edit.cursorRect());
@@ -690,6 +700,7 @@ void EditorLayoutTest::unwrappedLongParagraphLooksAsOneLine()
     const auto layoutDirection = Qt::LayoutDirection(direction);
     const int step = 7;
     QImage shownAtStart;
+    QVector<int> hitsAtStart;
     const auto wholePlaces = [&](int width, const QFont &font) {
         const LongParagraphs never(std::numeric_limits<int>::max());
         Editor editor;
@@ -702,6 +713,7 @@ void EditorLayoutTest::unwrappedLongParagraphLooksAsOneLine()
         editor.edit.setTextCursor(QTextCursor(block));
         editor.show();
         shownAtStart = editor.edit.viewport()->grab().toImage();
+        hitsAtStart = hitsAlong(editor.layout, block);
         const QSizeF size(editor.layout->documentSize().width(), editor.layout->blockBoundingRect(block).height());
         return qMakePair(caretPlaces(block, step), size);
     };
@@ -710,6 +722,7 @@ void EditorLayoutTest::unwrappedLongParagraphLooksAsOneLine()
     const auto inLarger = wholePlaces(520, larger);
     const auto whole = wholePlaces(400, QFont());
     const QImage wholeShownAtStart = shownAtStart;
+    const QVector<int> wholeHits = hitsAtStart;
 
     const LongParagraphs longer(2000);
     Editor editor;
@@ -745,6 +758,7 @@ void EditorLayoutTest::unwrappedLongParagraphLooksAsOneLine()
     };
     QCOMPARE(sizeNow().toSize(), whole.second.toSize());
     QCOMPARE(stackingFault(document), QString());
+    QCOMPARE(hitsAlong(editor.layout, block), wholeHits);
 
     editor.edit.resize(520, 300);
     editor.edit.setFont(larger);
@@ -811,6 +825,18 @@ void EditorLayoutTest::caretMovesInALongParagraph()
         QTRY_VERIFY(cursorInView(editor.edit));
         QTest::keyClick(&editor.edit, Qt::Key_Up, Qt::ShiftModifier);
         QCOMPARE(editor.edit.textCursor().blockNumber(), 0);
+    }
+    if (!wrapped) {
+        // Typing in the middle, where the pieces have to be laid out anew.
+        QTextCursor middle(editor.edit.document());
+        middle.setPosition(block.position() + block.length() / 2);
+        editor.edit.setTextCursor(middle);
+        QTRY_VERIFY(cursorInView(editor.edit));
+        QTest::keyClicks(&editor.edit, QStringLiteral("xyz"));
+        QCOMPARE(editor.edit.document()->toPlainText().mid(middle.position() - 3, 3), QStringLiteral("xyz"));
+        QTRY_VERIFY(cursorInView(editor.edit));
+        QTest::keyClick(&editor.edit, Qt::Key_End);
+        QCOMPARE(position(), block.position() + block.length() - 1);
         return;
     }
     QCOMPARE(block.layout()->lineForTextPosition(position() - block.position()).lineNumber(), 1);
