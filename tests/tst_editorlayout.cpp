@@ -461,17 +461,14 @@ void EditorLayoutTest::drawsSelectionInLongLines()
              qPrintable(QStringLiteral("highlight %1 to %2, selection %3 to %4").arg(left).arg(right).arg(startX).arg(endX)));
     QVERIFY(std::get<2>(spread(highlightedText)) > 0);
 
-    editor.edit.selectAll();
-    editor.edit.setTextCursor(selection); // back into view, then all of it selected
-    selection.setPosition(0);
-    selection.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    const QTextCursor all = selection;
+    // All of it selected, the view on the paragraph's start.
+    QTextCursor all(editor.edit.document());
+    all.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    editor.edit.setTextCursor(all);
     QTextCursor viewed(block);
     viewed.setPosition(block.position() + 20);
-    editor.edit.setTextCursor(viewed);
-    editor.edit.setTextCursor(all);
-    editor.edit.horizontalScrollBar()->setValue(
-        editor.edit.cursorRect(viewed).x() + editor.edit.horizontalScrollBar()->value() - 100);
+    QScrollBar *bar = editor.edit.horizontalScrollBar();
+    bar->setValue(editor.edit.cursorRect(viewed).x() + bar->value() - 100);
     const int width = editor.edit.viewport()->width();
     QTRY_VERIFY(std::get<2>(spread(highlight)) > width * 4);
 }
