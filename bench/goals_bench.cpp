@@ -367,7 +367,8 @@ const bool registered = [] {
         const char *what;
         int lines;
         qint64 lineBytes;
-    } longLineFiles[] = {{"200LinesOf100KB", 200, 100 * KB}, {"OneLineOf5MB", 1, 5 * MB}, {"OneLineOf50MB", 1, 50 * MB}};
+    } longLineFiles[] = {{"200LinesOf100KB", 200, 100 * KB}, {"OneLineOf1MB", 1, 1 * MB},
+                       {"OneLineOf5MB", 1, 5 * MB}, {"OneLineOf50MB", 1, 50 * MB}};
     for (const auto &file : longLineFiles) {
         for (const auto &change : switches) {
             const QString switchName = QStringLiteral("Goals/LayoutSwitch/%1/%2")
@@ -387,10 +388,12 @@ const bool registered = [] {
         typeInALongLine(state, scaledSize(100 * KB));
     }, 10);
     addTime(QStringLiteral("keystroke in a line of 100 KB"), longKeystroke, 50);
-    const QString selectedRepaint = registerTimed(QStringLiteral("Goals/RepaintSelected/OneLineOf5MB"), [](benchmark::State &state) {
-        repaintASelectedLongLine(state, scaledSize(5 * MB));
+    // A line of a megabyte is laid out unwrapped in pieces; one of 5 MB is
+    // too wide for the toolkit's coordinates, and wrapped.
+    const QString selectedRepaint = registerTimed(QStringLiteral("Goals/RepaintSelected/OneLineOf1MB"), [](benchmark::State &state) {
+        repaintASelectedLongLine(state, scaledSize(1 * MB));
     }, 10);
-    addTime(QStringLiteral("repaint of a 5 MB line selected whole, unwrapped"), selectedRepaint);
+    addTime(QStringLiteral("repaint of a 1 MB line selected whole, unwrapped"), selectedRepaint);
     const QString hugeKeystroke = registerTimed(QStringLiteral("Goals/KeystrokeInALine/5MB"), [](benchmark::State &state) {
         typeInALongLine(state, scaledSize(5 * MB));
     }, 5);

@@ -40,6 +40,12 @@ constexpr qreal unknownWidth = -1;
 // characters, laid side by side.
 constexpr int pieceLength = 4096;
 
+// The toolkit's text coordinates end at 2^25 px. An unwrapped paragraph
+// estimated wider than half of that is wrapped at the page width instead, as
+// the wrapped mode would show it; pieces never go past the end.
+constexpr qreal widestUnwrapped = 1 << 24;
+constexpr qreal coordinateLimit = (1 << 25) - 100000;
+
 // Characters that keep a paragraph from being cut into pieces: a tab's width
 // depends on where its line starts, and a line separator starts a line.
 bool hindersCuts(QChar c)
@@ -708,8 +714,12 @@ qreal EditorLayout::layOut(const QTextBlock &block, bool shaped, bool readied, q
         option.setWrapMode(QTextOption::ManualWrap);
     const bool wraps = option.wrapMode() != QTextOption::NoWrap && option.wrapMode() != QTextOption::ManualWrap;
     const bool isLong = block.length() > longParagraphLength();
-    const bool inPart = wraps && isLong && lineWidth() > 0;
     QString text;
+    const bool tooWide = option.wrapMode() == QTextOption::NoWrap && isLong && lineWidth() > 0
+                         && block.length() * charWidthEstimate > widestUnwrapped;
+    if (tooWide)
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const bool inPart = (wraps || tooWide) && isLong && lineWidth() > 0;
     if (option.wrapMode() == QTextOption::NoWrap && isLong && lineWidth() > 0) {
         text = block.text();
         if (cutsCleanly(text)) {
@@ -786,7 +796,8 @@ bool EditorLayout::addPieces(QTextLayout *layout, const QString &text, qreal unt
                            : last.x() + last.horizontalAdvance() + trailingSpaceOf(last, false);
     }
     const auto reached = [&] { return rightToLeft ? edge <= untilLeft : edge >= untilRight; };
-    while (end < textLength && (count == 0 || !reached() || end <= untilPosition)) {
+    const auto roomLeft = [&] { return rightToLeft ? right - edge < coordinateLimit - 100000 : edge < coordinateLimit; };
+    while (end < textLength && (count == 0 || !reached() || end <= untilPosition) && roomLeft()) {
         QTextLine line = layout->createLine();
         if (!line.isValid())
             break;
@@ -803,7 +814,8 @@ bool EditorLayout::addPieces(QTextLayout *layout, const QString &text, qreal unt
                 // The paragraph is wider than thought: the estimate of what is
                 // left grows by a tenth, so that it is seldom moved again.
                 const qreal perCharacter = (right - edge + advance) / qMax(1, end);
-                const qreal wider = std::ceil(right - edge + advance + 1.1 * perCharacter * (textLength - end));
+                const qreal wider = qMin(coordinateLimit, std::ceil(right - edge + advance
+                                                                     + 1.1 * perCharacter * (textLength - end)));
                 shiftLines(layout, wider - right);
                 edge += wider - right;
                 right = wider;
@@ -1186,11 +1198,8 @@ void EditorLayout::drawLinesInView(QPainter *painter, const QTextLayout *layout,
         const QPointF offset = origin - QPointF(shift, 0);
         painter->save();
         painter->translate(shift, 0);
-        const auto drawRuns = [&](int start, int end) {
-            if (start >= end)
-                return;
-            const QList<QGlyphRun> runs = line.glyphRuns(start, end - start);
-            for (QGlyphRun run : runs) {
+        const auto draw = [&](QList<QGlyphRun> runs) {
+            for (QGlyphRun &run : runs) {
                 if (!run.boundingRect().translated(origin).intersects(clip))
                     continue;
                 QVector<QPointF> positions = run.positions();
@@ -1200,13 +1209,20 @@ void EditorLayout::drawLinesInView(QPainter *painter, const QTextLayout *layout,
                 painter->drawGlyphRun(QPointF(0, 0), run);
             }
         };
+        const auto runsOf = [&line](int start, int end) {
+            return start < end ? line.glyphRuns(start, end - start) : QList<QGlyphRun>();
+        };
         // Selected stretches get their background first, as wide as their
         // glyphs reach, and a selected paragraph end a sliver after the text.
+        // Of a line that long, finding glyph runs is the cost: each stretch's
+        // are found once.
         QVector<QPair<int, int>> selected;
+        QVector<QList<QGlyphRun>> selectedRuns;
         for (const QTextLayout::FormatRange &selection : selections) {
             const int start = qMax(from, selection.start);
             const int end = qMin(to, selection.start + selection.length);
             selected.append({start, end});
+            selectedRuns.append(runsOf(start, end));
             const QBrush background = selection.format.background();
             if (background.style() == Qt::NoBrush)
                 continue;
@@ -1215,33 +1231,28 @@ void EditorLayout::drawLinesInView(QPainter *painter, const QTextLayout *layout,
                 box.setHeight(line.height());
                 painter->fillRect(box.translated(offset), background);
             };
-            if (start < end) {
-                for (const QGlyphRun &run : line.glyphRuns(start, end - start))
-                    fill(run.boundingRect());
-            }
+            for (const QGlyphRun &run : qAsConst(selectedRuns.constLast()))
+                fill(run.boundingRect());
             if (i == lastLine && complete && selection.start + selection.length > line.textStart() + line.textLength())
                 fill(QRectF(line.naturalTextRect().right(), 0, line.height() / 4, 0));
         }
         // The text outside every selection, then each selection's own.
-        std::sort(selected.begin(), selected.end());
+        QVector<QPair<int, int>> ordered = selected;
+        std::sort(ordered.begin(), ordered.end());
         int plainFrom = from;
-        for (const auto &range : qAsConst(selected)) {
+        for (const auto &range : qAsConst(ordered)) {
             if (range.first >= range.second)
                 continue;
-            drawRuns(plainFrom, qMin(range.first, to));
+            draw(runsOf(plainFrom, qMin(range.first, to)));
             plainFrom = qMax(plainFrom, range.second);
         }
-        drawRuns(plainFrom, to);
+        draw(runsOf(plainFrom, to));
         for (int s = 0; s < selections.size(); ++s) {
             const QBrush foreground = selections.at(s).format.foreground();
-            const int start = qMax(from, selections.at(s).start);
-            const int end = qMin(to, selections.at(s).start + selections.at(s).length);
-            if (start >= end)
-                continue;
             const QPen pen = painter->pen();
             if (foreground.style() != Qt::NoBrush)
                 painter->setPen(QPen(foreground, 0));
-            drawRuns(start, end);
+            draw(selectedRuns.at(s));
             painter->setPen(pen);
         }
         painter->restore();

@@ -190,6 +190,8 @@ private slots:
     void longParagraphHasTheLinesOfAWholeLayout();
     void unwrappedLongParagraphLooksAsOneLine_data();
     void unwrappedLongParagraphLooksAsOneLine();
+    void paragraphTooWideToShowUnwrappedWraps_data();
+    void paragraphTooWideToShowUnwrappedWraps();
     void caretMovesInALongParagraph_data();
     void caretMovesInALongParagraph();
 };
@@ -773,6 +775,40 @@ void EditorLayoutTest::unwrappedLongParagraphLooksAsOneLine()
     QTest::keyClick(&editor.edit, Qt::Key_End);
     QTRY_COMPARE(firstDifference(caretPlaces(block, step), inLarger.first), -1);
     QCOMPARE(sizeNow().toSize(), inLarger.second.toSize());
+}
+
+void EditorLayoutTest::paragraphTooWideToShowUnwrappedWraps_data()
+{
+    QTest::addColumn<int>("direction");
+    QTest::newRow("left to right") << int(Qt::LeftToRight);
+    QTest::newRow("right to left") << int(Qt::RightToLeft);
+}
+
+// Unwrapped, a paragraph wider than the toolkit's coordinates reach is wrapped
+// at the page width, and shows its start where the cursor is.
+void EditorLayoutTest::paragraphTooWideToShowUnwrappedWraps()
+{
+    QFETCH(int, direction);
+    Editor editor;
+    QFont font = editor.edit.font();
+    font.setPixelSize(200);
+    editor.edit.setFont(font);
+    editor.setOption(QTextOption::NoWrap, Qt::LayoutDirection(direction));
+    editor.edit.setPlainText(withLongParagraph(30000));
+    const QTextBlock block = editor.edit.document()->findBlockByNumber(1);
+    editor.edit.setTextCursor(QTextCursor(block));
+    editor.show();
+    QTRY_VERIFY(cursorInView(editor.edit));
+    const QTextLayout *layout = block.layout();
+    QVERIFY(layout->lineCount() > 1);
+    QVERIFY(layout->lineAt(1).y() > layout->lineAt(0).y());
+    QVERIFY(editor.layout->documentSize().width() < editor.edit.viewport()->width() * 2);
+    const QImage image = editor.edit.viewport()->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+    QVERIFY2(dark > 1000, qPrintable(QString::number(dark)));
 }
 
 void EditorLayoutTest::caretMovesInALongParagraph_data()
