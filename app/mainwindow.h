@@ -99,7 +99,7 @@ private:
     void completeLoading();
     void loadCompleted();
     void recordLayoutChange(const QTextOption &option);
-    static void recordLayoutEdit(QTextDocument *document, int position);
+    static void recordLayoutEdit(QTextDocument *document);
     void selectForward(const QTextCursor &selection);
     void recordLayoutEditOnArrival();
     void prepareLoadedDocument(QTextDocument *document, QVector<int> paragraphLengths, QVector<int> readied);
@@ -140,7 +140,6 @@ private:
     LoadProgress *loadProgress = nullptr;
     bool layoutEditPending = false; // the layout mode was set while a load was under way
     bool layoutEditInReader = false; // to be recorded on the loaded document in the reader's thread
-    bool layoutEditMade = false;     // recorded on the loaded document before it was shown
 
     friend class qMatch;
     friend struct MainWindowProbe;

@@ -36,15 +36,12 @@ void MainWindow::completeLoading()
 // an edit on the loaded document in the reader's thread, before the long
 // paragraphs are readied there: recorded afterwards, it would have a paragraph
 // of megabytes analysed again. When the reader has begun already, it is
-// recorded before the editor takes the document. Where it is recorded changes
-// nothing the user sees; at the end, a file that ends its last line has an
-// empty paragraph.
+// recorded before the editor takes the document.
 void MainWindow::recordLayoutEditOnArrival()
 {
     layoutEditPending = true;
     layoutEditInReader = loader->readyWith([](QTextDocument *document, const QTextOption &option) {
-        if (!document->isEmpty())
-            recordLayoutEdit(document, document->characterCount() - 1);
+        recordLayoutEdit(document);
         return EditorLayout::readyLongParagraphs(document, option);
     });
 }
@@ -52,18 +49,17 @@ void MainWindow::recordLayoutEditOnArrival()
 void MainWindow::prepareLoadedDocument(QTextDocument *document, QVector<int> paragraphLengths,
                                        QVector<int> readied)
 {
-    layoutEditMade = layoutEditPending && !document->isEmpty();
-    if (layoutEditMade && !layoutEditInReader) {
-        recordLayoutEdit(document, document->characterCount() - 1);
+    if (layoutEditPending && !layoutEditInReader) {
+        recordLayoutEdit(document);
         readied.removeAll(document->blockCount() - 1);
     }
     layoutEditInReader = false;
     installEditorLayout(document, std::move(paragraphLengths), std::move(readied));
 }
 
-// Ends the load as a load in one step ends, with the document built apart, and
-// then tells of the layout mode that start-up applied meanwhile, as its edit
-// tells.
+// Ends the load as a load in one step ends, with the document built apart,
+// and then tells of the layout mode that start-up applied meanwhile as its
+// edit, recorded before the document was shown, tells.
 void MainWindow::loadCompleted()
 {
     followDocumentForSearch();
@@ -72,13 +68,11 @@ void MainWindow::loadCompleted()
     takeLoadedFileDetails();
     if (layoutEditPending) {
         layoutEditPending = false;
-        if (layoutEditMade) {
+        if (!ui->textEdit->document()->isEmpty()) {
             updateTitle(true);
             on_textEdit_undoAvailable(true);
             on_textEdit_redoAvailable(false);
-            selectForward(ui->textEdit->textCursor());
-        } else {
-            recordLayoutChange(ui->textEdit->document()->defaultTextOption());
         }
+        selectForward(ui->textEdit->textCursor());
     }
 }

@@ -46,13 +46,19 @@ QTextOption layoutOption(LayoutMode mode)
 // it was: a character put in and taken out again, in one edit block. Replacing
 // the whole text by itself would do the same, but makes the toolkit lay out
 // every paragraph at once, and undoing it takes minutes on a large document.
-void MainWindow::recordLayoutEdit(QTextDocument *document, int position)
+// An empty document gets no edit. The edit is made at the end, where it
+// changes nothing the user sees, and where a file that ends its last line has
+// an empty paragraph: a long paragraph elsewhere keeps what the toolkit made of
+// its text.
+void MainWindow::recordLayoutEdit(QTextDocument *document)
 {
+    if (document->isEmpty())
+        return;
     QTextCursor edit(document);
     // Placed outside an edit block, the cursor would find its place on the
     // line, which takes a pass over the whole paragraph.
     edit.beginEditBlock();
-    edit.setPosition(position);
+    edit.setPosition(document->characterCount() - 1);
     edit.insertText(QStringLiteral(" "));
     edit.deletePreviousChar();
     edit.endEditBlock();
@@ -166,17 +172,14 @@ void MainWindow::setLayoutMode(int code)
     recordLayoutChange(layoutOption(mode));
 }
 
-// Records a layout change as an edit and then puts `option` in. The edit is
-// made at the end, where it changes nothing the user sees, and where a file
-// that ends its last line has an empty paragraph: a long paragraph elsewhere
-// keeps what the toolkit made of its text, and takes the new option with its
-// glyphs as they are. The selection stays, forward.
+// Records a layout change as an edit and then puts `option` in; a long
+// paragraph the edit leaves alone takes the new option with its glyphs as they
+// are. The selection stays, forward.
 void MainWindow::recordLayoutChange(const QTextOption &option)
 {
     const QTextCursor selection = ui->textEdit->textCursor();
     QTextDocument *document = ui->textEdit->document();
-    if (!document->isEmpty())
-        recordLayoutEdit(document, document->characterCount() - 1);
+    recordLayoutEdit(document);
     document->setDefaultTextOption(option);
     selectForward(selection);
 }

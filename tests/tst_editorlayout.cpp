@@ -48,7 +48,48 @@ struct Editor
             option.setAlignment(alignment);
         edit.document()->setDefaultTextOption(option);
     }
+    // Shows `text` unwrapped in `direction` with the cursor at the start of its
+    // second paragraph, which right to left is at its right end, where the
+    // cursor takes the view; returns that paragraph.
+    QTextBlock showAtSecondParagraph(const QString &text, Qt::LayoutDirection direction)
+    {
+        setOption(QTextOption::NoWrap, direction);
+        edit.setPlainText(text);
+        const QTextBlock block = edit.document()->findBlockByNumber(1);
+        edit.setTextCursor(QTextCursor(block));
+        show();
+        return block;
+    }
 };
+
+// Where the pixels of an image that `wanted` are lie across it, and how many
+// there are.
+struct Spread
+{
+    int left;
+    int right;
+    int count;
+};
+
+template <typename Wanted> Spread spreadOf(const QImage &image, Wanted wanted)
+{
+    Spread spread{image.width(), -1, 0};
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (!wanted(image.pixelColor(x, y)))
+                continue;
+            spread.left = qMin(spread.left, x);
+            spread.right = qMax(spread.right, x);
+            ++spread.count;
+        }
+    }
+    return spread;
+}
+
+int pixelsOfColour(const QImage &image, const QColor &colour)
+{
+    return spreadOf(image, [&colour](const QColor &pixel) { return pixel == colour; }).count;
+}
 
 // Every paragraph starts where the one above it ends, and reaches down to its last line.
 QString stackingFault(QTextDocument *document)
@@ -386,12 +427,7 @@ void EditorLayoutTest::drawsSelection()
     editor.edit.setPlainText(QStringLiteral("select me\n") + persianLine);
     editor.show();
     const auto highlighted = [&]() {
-        const QImage image = editor.edit.viewport()->grab().toImage();
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                count += image.pixelColor(x, y) == QColor(0x33, 0x99, 0xFF);
-        return count;
+        return pixelsOfColour(editor.edit.viewport()->grab().toImage(), QColor(0x33, 0x99, 0xFF));
     };
     QCOMPARE(highlighted(), 0);
     editor.edit.selectAll();
@@ -422,28 +458,12 @@ void EditorLayoutTest::drawsSelectionInLongLines()
     palette.setColor(QPalette::Highlight, highlight);
     palette.setColor(QPalette::HighlightedText, highlightedText);
     editor.edit.setPalette(palette);
-    editor.setOption(QTextOption::NoWrap, Qt::LayoutDirection(direction));
-    editor.edit.setPlainText(withLongParagraph(3000));
-    const QTextBlock block = editor.edit.document()->findBlockByNumber(1);
-    editor.edit.setTextCursor(QTextCursor(block));
-    editor.show();
+    const QTextBlock block = editor.showAtSecondParagraph(withLongParagraph(3000), Qt::LayoutDirection(direction));
     QTRY_VERIFY(cursorInView(editor.edit));
-    // Where, across the view, pixels of `colour` are: from, to, and how many.
     const auto spread = [&](const QColor &colour) {
-        const QImage image = editor.edit.viewport()->grab().toImage();
-        int left = image.width(), right = -1, count = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                if (image.pixelColor(x, y) != colour)
-                    continue;
-                left = qMin(left, x);
-                right = qMax(right, x);
-                ++count;
-            }
-        }
-        return std::make_tuple(left, right, count);
+        return spreadOf(editor.edit.viewport()->grab().toImage(), [&colour](const QColor &pixel) { return pixel == colour; });
     };
-    QCOMPARE(std::get<2>(spread(highlight)), 0);
+    QCOMPARE(spread(highlight).count, 0);
 
     // Inside two Latin words, shown side by side in either direction, with
     // carets that have one place each.
@@ -461,7 +481,7 @@ void EditorLayoutTest::drawsSelectionInLongLines()
     QVERIFY2(count > 100, qPrintable(QString::number(count)));
     QVERIFY2(left >= qMin(startX, endX) - 2 && right <= qMax(startX, endX) + 2,
              qPrintable(QStringLiteral("highlight %1 to %2, selection %3 to %4").arg(left).arg(right).arg(startX).arg(endX)));
-    QVERIFY(std::get<2>(spread(highlightedText)) > 0);
+    QVERIFY(spread(highlightedText).count > 0);
 
     // All of it selected, the view on the paragraph's start.
     QTextCursor all(editor.edit.document());
@@ -472,7 +492,7 @@ void EditorLayoutTest::drawsSelectionInLongLines()
     QScrollBar *bar = editor.edit.horizontalScrollBar();
     bar->setValue(editor.edit.cursorRect(viewed).x() + bar->value() - 100);
     const int width = editor.edit.viewport()->width();
-    QTRY_VERIFY(std::get<2>(spread(highlight)) > width * 4);
+    QTRY_VERIFY(spread(highlight).count > width * 4);
 }
 
 // Cursor questions asked before the next paint see the edited text's lines.
@@ -587,12 +607,7 @@ void EditorLayoutTest::drawsTextInTallDocuments()
     const auto pixelsOf = [&](const QColor &colour) {
         editor.edit.viewport()->grab();
         QCoreApplication::processEvents();
-        const QImage image = editor.edit.viewport()->grab().toImage();
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                count += image.pixelColor(x, y) == colour;
-        return count;
+        return pixelsOfColour(editor.edit.viewport()->grab().toImage(), colour);
     };
     const int enough = 4 * editor.edit.viewport()->height();
 
@@ -705,12 +720,8 @@ void EditorLayoutTest::unwrappedLongParagraphLooksAsOneLine()
         Editor editor;
         editor.edit.resize(width, 300);
         editor.edit.setFont(font);
-        editor.setOption(QTextOption::NoWrap, layoutDirection);
-        editor.edit.setPlainText(text);
         editor.edit.setCursorWidth(0);
-        const QTextBlock block = editor.edit.document()->findBlockByNumber(1);
-        editor.edit.setTextCursor(QTextCursor(block));
-        editor.show();
+        const QTextBlock block = editor.showAtSecondParagraph(text, layoutDirection);
         shownAtStart = editor.edit.viewport()->grab().toImage();
         hitsAtStart = hitsAlong(editor.layout, block);
         const QSizeF size(editor.layout->documentSize().width(), editor.layout->blockBoundingRect(block).height());
@@ -725,14 +736,8 @@ void EditorLayoutTest::unwrappedLongParagraphLooksAsOneLine()
 
     const LongParagraphs longer(2000);
     Editor editor;
-    editor.setOption(QTextOption::NoWrap, layoutDirection);
-    editor.edit.setPlainText(text);
+    const QTextBlock block = editor.showAtSecondParagraph(text, layoutDirection);
     QTextDocument *document = editor.edit.document();
-    const QTextBlock block = document->findBlockByNumber(1);
-    // Right to left, the paragraph's start is at its right end, where the
-    // cursor takes the view.
-    editor.edit.setTextCursor(QTextCursor(block));
-    editor.show();
     QTRY_VERIFY(cursorInView(editor.edit));
     const bool cut = !text.contains(QLatin1Char('\t'));
     const QVector<qreal> shown = caretPlaces(block, step);
@@ -793,21 +798,14 @@ void EditorLayoutTest::paragraphTooWideToShowUnwrappedWraps()
     QFont font = editor.edit.font();
     font.setPixelSize(200);
     editor.edit.setFont(font);
-    editor.setOption(QTextOption::NoWrap, Qt::LayoutDirection(direction));
-    editor.edit.setPlainText(withLongParagraph(30000));
-    const QTextBlock block = editor.edit.document()->findBlockByNumber(1);
-    editor.edit.setTextCursor(QTextCursor(block));
-    editor.show();
+    const QTextBlock block = editor.showAtSecondParagraph(withLongParagraph(30000), Qt::LayoutDirection(direction));
     QTRY_VERIFY(cursorInView(editor.edit));
     const QTextLayout *layout = block.layout();
     QVERIFY(layout->lineCount() > 1);
     QVERIFY(layout->lineAt(1).y() > layout->lineAt(0).y());
     QVERIFY(editor.layout->documentSize().width() < editor.edit.viewport()->width() * 2);
-    const QImage image = editor.edit.viewport()->grab().toImage();
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            dark += qGray(image.pixel(x, y)) < 128;
+    const int dark = spreadOf(editor.edit.viewport()->grab().toImage(),
+                              [](const QColor &pixel) { return qGray(pixel.rgb()) < 128; }).count;
     QVERIFY2(dark > 1000, qPrintable(QString::number(dark)));
 }
 
