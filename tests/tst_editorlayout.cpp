@@ -857,8 +857,10 @@ void EditorLayoutTest::caretMovesInALongParagraph()
         QTest::keyClick(&editor.edit, Qt::Key_Up, Qt::ShiftModifier);
         QCOMPARE(editor.edit.textCursor().blockNumber(), 0);
     }
-    if (!wrapped) {
-        // Typing in the middle, where the pieces have to be laid out anew.
+    // Typing in the middle of the paragraph, whose lines or pieces are laid
+    // out anew; `typedAt` is where the typing ended.
+    int typedAt = -1;
+    const auto typeInTheMiddle = [&] {
         QTextCursor middle(editor.edit.document());
         middle.setPosition(block.position() + block.length() / 2);
         editor.edit.setTextCursor(middle);
@@ -866,6 +868,11 @@ void EditorLayoutTest::caretMovesInALongParagraph()
         QTest::keyClicks(&editor.edit, QStringLiteral("xyz"));
         QCOMPARE(editor.edit.document()->toPlainText().mid(middle.position() - 3, 3), QStringLiteral("xyz"));
         QTRY_VERIFY(cursorInView(editor.edit));
+        typedAt = middle.position();
+    };
+    if (!wrapped) {
+        typeInTheMiddle();
+        QVERIFY(typedAt >= 0);
         QTest::keyClick(&editor.edit, Qt::Key_End);
         QCOMPARE(position(), block.position() + block.length() - 1);
         return;
@@ -886,16 +893,10 @@ void EditorLayoutTest::caretMovesInALongParagraph()
     QCOMPARE(editor.edit.textCursor().blockNumber(), 1);
     QVERIFY(position() > blockEnd - 200);
 
-    // Typing in the middle of the paragraph.
-    QTextCursor middle = editor.edit.textCursor();
-    middle.setPosition(block.position() + block.length() / 2);
-    editor.edit.setTextCursor(middle);
-    QTRY_VERIFY(cursorInView(editor.edit));
-    QTest::keyClicks(&editor.edit, QStringLiteral("xyz"));
-    QCOMPARE(editor.edit.document()->toPlainText().mid(middle.position() - 3, 3), QStringLiteral("xyz"));
-    QTRY_VERIFY(cursorInView(editor.edit));
+    typeInTheMiddle();
+    QVERIFY(typedAt >= 0);
     QTest::keyClick(&editor.edit, Qt::Key_Down);
-    QVERIFY(position() > middle.position());
+    QVERIFY(position() > typedAt);
     QCOMPARE(editor.edit.textCursor().blockNumber(), 1);
 }
 
