@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editing/editorlayout.h"
 
+#include "editing/paragraphanalysis.h"
+
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QEvent>
@@ -417,9 +419,11 @@ QVector<int> EditorLayout::readyLongParagraphs(QTextDocument *document, const QT
         QTextLayout *layout = block.layout();
         layout->setCacheEnabled(true);
         layout->setTextOption(readiedOption);
-        layout->beginLayout();
+        if (analyseInParts(layout) == 0) {
+            layout->beginLayout();
+            layout->isValidCursorPosition(0);
+        }
         layout->endLayout();
-        layout->isValidCursorPosition(0);
         readied.append(number);
     }
     return readied;
@@ -749,7 +753,7 @@ qreal EditorLayout::layOut(const QTextBlock &block, bool shaped, bool readied, q
     *widest = 0;
     if (reuse)
         layout->clearLayout();
-    else
+    else if (!isLong || analyseInParts(layout) == 0)
         layout->beginLayout();
     const int textLength = block.length() - 1;
     if (!text.isEmpty()) {

@@ -186,7 +186,7 @@ check_deb() {
 
     local depends dependency
     depends=$(deb_field "$deb" Depends)
-    for dependency in 'libqt5core5a \(>= ' 'libqt5gui5 \(>= ' 'libqt5widgets5 \(>= '; do
+    for dependency in 'libqt5core5a \(>= ' 'libqt5gui5 \(>= ' 'libqt5widgets5 \(>= ' 'qtbase-abi-5-'; do
         grep -Eq "(^|, )$dependency" <<<"$depends" || fail "Depends lacks ${dependency%% *}: $depends"
     done
     ! grep -q fonts- <<<"$depends" || fail "Depends names fonts, which are only recommended: $depends"

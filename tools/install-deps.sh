@@ -8,7 +8,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake
-    qtbase5-dev qtbase5-dev-tools
+    qtbase5-dev qtbase5-dev-tools qtbase5-private-dev
     famfamfam-silk
     fonts-liberation2
     qttools5-dev qttools5-dev-tools qttranslations5-l10n fonts-sil-scheherazade

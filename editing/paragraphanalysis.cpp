@@ -1,0 +1,537 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "editing/paragraphanalysis.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+// The toolkit analyses a paragraph whole and on one thread: its runs and its
+// characters' attributes, the memory of all its glyphs cleared beforehand. For
+// a paragraph of millions of characters that takes seconds at each change of
+// direction. Its analysis is filled in here, from parts analysed by the
+// toolkit's own code.
+#include <QtCore/private/qunicodetools_p.h>
+#include <QtGui/private/qtextengine_p.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A part is about this long; a paragraph shorter than two is analysed whole.
+constexpr int partLength = 1 << 16;
+// The characters on either side of a part read with it for the attributes:
+// where a character may break depends on its neighbours.
+constexpr int attributeContext = 128;
+// The deepest embedding level of the bidi algorithm; embeddings past it
+// overflow and are counted only.
+constexpr ushort deepestLevel = 125;
+// The bidi algorithm gives up pairing brackets past this depth; so does the
+// toolkit, for the whole run of text, which cannot be followed part by part.
+constexpr int bracketDepth = 63;
+// The toolkit splits runs longer than this.
+constexpr int longestItem = 4096;
+// A candidate cut is kept for every so many characters; which of them are
+// outside bracket pairs is known only at the paragraph's end.
+constexpr int candidateSpacing = 1024;
+
+enum Kind : uchar {
+    Plain,
+    OpeningBracket,
+    ClosingBracket,
+    Embedding,
+    Override,
+    PopFormatting,
+    Isolate,
+    PopIsolate,
+    BoundaryNeutral,
+    Unsupported,
+};
+
+// How the bidi algorithm sees each UTF-16 unit, for the scan that finds cuts.
+const std::array<uchar, 0x10000> &kinds()
+{
+    static const std::array<uchar, 0x10000> table = [] {
+        std::array<uchar, 0x10000> kinds{};
+        for (uint unit = 0; unit < 0x10000; ++unit) {
+            const QChar c = QChar(ushort(unit));
+            if (c.isSurrogate())
+                continue;
+            switch (c.direction()) {
+            case QChar::DirLRE:
+            case QChar::DirRLE:
+                kinds[unit] = Embedding;
+                break;
+            case QChar::DirLRO:
+            case QChar::DirRLO:
+                kinds[unit] = Override;
+                break;
+            case QChar::DirPDF:
+                kinds[unit] = PopFormatting;
+                break;
+            case QChar::DirLRI:
+            case QChar::DirRLI:
+                kinds[unit] = Isolate;
+                break;
+            case QChar::DirPDI:
+                kinds[unit] = PopIsolate;
+                break;
+            case QChar::DirFSI: // its direction is its content's, read ahead
+                kinds[unit] = Unsupported;
+                break;
+            case QChar::DirB:
+                kinds[unit] = unit == QChar::ParagraphSeparator ? Unsupported : BoundaryNeutral;
+                break;
+            case QChar::DirBN:
+                kinds[unit] = BoundaryNeutral;
+                break;
+            case QChar::DirON:
+                if (c.hasMirrored() && c.category() == QChar::Punctuation_Open)
+                    kinds[unit] = OpeningBracket;
+                else if (c.hasMirrored() && c.category() == QChar::Punctuation_Close)
+                    kinds[unit] = ClosingBracket;
+                break;
+            default:
+                break;
+            }
+        }
+        return kinds;
+    }();
+    return table;
+}
+
+ushort nextLevel(ushort level, bool rightToLeft)
+{
+    return rightToLeft ? ushort((level + 1) | 1) : ushort((level + 2) & ~1);
+}
+
+// Scripts whose characters break as the generic rules say, with no
+// dictionary or cluster rules that would reach across a cut.
+bool breaksGenerically(QChar::Script script)
+{
+    switch (script) {
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic:
+    case QChar::Script_Armenian:
+    case QChar::Script_Hebrew:
+    case QChar::Script_Arabic:
+    case QChar::Script_Syriac:
+    case QChar::Script_Thaana:
+    case QChar::Script_Georgian:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct Cut
+{
+    int position;
+    QString openings; // the embeddings open there, outermost first
+};
+
+struct Part
+{
+    int start = 0;
+    int end = 0;
+    QString openings;
+    std::vector<int> unpaired; // brackets the part reads as other punctuation
+    QScriptItemArray items;
+    bool hasBidi = false;
+};
+
+// Where `text` may be cut, about every partLength characters, each part then
+// analysed as the whole paragraph analyses it. A cut falls after a space that
+// follows a letter, before a letter strong in the direction of the embedding
+// around it, outside isolates and overrides and outside every bracket pair the
+// bidi algorithm pairs over the whole paragraph; the characters either side of
+// it then resolve to that direction in a part as in the whole. A part after it
+// starts with the embeddings open there. Brackets in a run where the
+// algorithm gave up pairing go to `unpaired`: a part must not pair them.
+// Returns false if the paragraph holds what the parts cannot follow.
+bool findCuts(const QString &text, bool rightToLeft, std::vector<Cut> *cuts, std::vector<int> *unpaired)
+{
+    struct Level
+    {
+        ushort level;
+        bool override;
+        bool isolate;
+        int opening; // where the embedding opens, -1 for the paragraph
+    };
+    // Brackets pair within a run of text at one level; an isolate's text is a
+    // run of its own, and the run around it goes on after it.
+    struct BracketRun
+    {
+        struct Open
+        {
+            ushort closing;
+            int pair;
+        };
+        int level = -1; // of the last character the bidi algorithm counts as content
+        int sequence = -1;
+        int depth = 0;
+        std::array<Open, bracketDepth> open;
+    };
+    struct Pair
+    {
+        int first;
+        int second;
+        int sequence;
+        bool operator<(const Pair &other) const { return first < other.first; }
+    };
+    const std::array<uchar, 0x10000> &kind = kinds();
+    const ushort *units = reinterpret_cast<const ushort *>(text.constData());
+    const int length = text.size();
+
+    std::vector<Level> levels{{ushort(rightToLeft ? 1 : 0), false, false, -1}};
+    std::vector<BracketRun> runs(1);
+    std::vector<Pair> pairs;
+    std::vector<std::pair<int, int>> brackets; // every bracket's position and sequence
+    std::vector<bool> overflowed;              // by sequence
+    int overflowingEmbeddings = 0; // opened past the deepest level, as the algorithm counts them
+    int overflowingIsolates = 0;
+    std::vector<Cut> candidates;
+    int nextCandidate = 0;
+    bool levelKept = false; // since the last character counted as content
+
+    for (int i = 0; i < length; ++i) {
+        const ushort unit = units[i];
+        const Kind what = Kind(kind[unit]);
+        if (what == Plain && levelKept && i < nextCandidate)
+            continue;
+        switch (what) {
+        case Unsupported:
+            return false;
+        case Embedding:
+        case Override: {
+            levelKept = false;
+            const ushort level = nextLevel(levels.back().level, unit == 0x202B || unit == 0x202E);
+            if (level <= deepestLevel && overflowingEmbeddings == 0 && overflowingIsolates == 0)
+                levels.push_back({level, what == Override, false, i});
+            else if (overflowingIsolates == 0)
+                ++overflowingEmbeddings;
+            continue;
+        }
+        case PopFormatting:
+            levelKept = false;
+            if (overflowingIsolates > 0)
+                ;
+            else if (overflowingEmbeddings > 0)
+                --overflowingEmbeddings;
+            else if (levels.size() >= 2 && !levels.back().isolate)
+                levels.pop_back();
+            continue;
+        case BoundaryNeutral:
+            continue;
+        case PopIsolate:
+            levelKept = false;
+            if (overflowingIsolates > 0) {
+                --overflowingIsolates;
+            } else if (runs.size() > 1) {
+                overflowingEmbeddings = 0;
+                while (!levels.back().isolate)
+                    levels.pop_back();
+                levels.pop_back();
+                runs.pop_back();
+            }
+            break;
+        default:
+            break;
+        }
+        const Level &current = levels.back();
+        BracketRun &run = runs.back();
+        if (current.level != run.level) {
+            run.level = current.level;
+            run.sequence = int(overflowed.size());
+            run.depth = 0;
+            overflowed.push_back(false);
+        }
+        levelKept = true;
+        if (what == Isolate) {
+            const ushort level = nextLevel(current.level, unit == 0x2067);
+            if (level <= deepestLevel && overflowingEmbeddings == 0 && overflowingIsolates == 0) {
+                levels.push_back({level, false, true, i});
+                runs.emplace_back();
+                levelKept = false;
+            } else {
+                ++overflowingIsolates;
+            }
+            continue;
+        }
+        if (current.override)
+            continue;
+        if (what == OpeningBracket || what == ClosingBracket) {
+            brackets.emplace_back(i, run.sequence);
+            if (overflowed[size_t(run.sequence)])
+                continue;
+            if (what == OpeningBracket && run.depth == bracketDepth) {
+                overflowed[size_t(run.sequence)] = true;
+            } else if (what == OpeningBracket) {
+                run.open[size_t(run.depth++)] = {ushort(QChar::mirroredChar(unit)), int(pairs.size())};
+                pairs.push_back({i, -1, run.sequence});
+            } else {
+                for (int p = run.depth - 1; p >= 0; --p) {
+                    const ushort closing = run.open[size_t(p)].closing;
+                    if (closing == unit || (closing == 0x3009 && unit == 0x232A)
+                        || (closing == 0x232A && unit == 0x3009)) {
+                        pairs[size_t(run.open[size_t(p)].pair)].second = i;
+                        run.depth = p;
+                        break;
+                    }
+                }
+            }
+            continue;
+        }
+        if (i < nextCandidate || runs.size() > 1 || overflowingIsolates > 0 || i < 2 || units[i - 1] != ' '
+            || QChar::isSurrogate(unit) || QChar::isSurrogate(units[i - 2]) || !QChar::isLetter(units[i - 2]))
+            continue;
+        const QChar::Direction direction = QChar::direction(unit);
+        const bool strong = (current.level & 1) ? direction == QChar::DirR || direction == QChar::DirAL
+                                                : direction == QChar::DirL;
+        if (!strong || !breaksGenerically(QChar::script(unit)))
+            continue;
+        Cut cut{i, QString()};
+        for (const Level &level : levels) {
+            if (level.opening >= 0)
+                cut.openings += text.at(level.opening);
+        }
+        // Beyond the deepest level every further embedding overflows.
+        cut.openings += QString(overflowingEmbeddings, QChar(0x202A));
+        candidates.push_back(std::move(cut));
+        nextCandidate = i + candidateSpacing;
+    }
+
+    // A candidate inside a pair is no cut; of the rest, the first a part's
+    // length after the last cut is. Pairs come in the order they open. In a
+    // sequence that overflowed no brackets pair.
+    auto pair = pairs.cbegin();
+    int pairedUntil = -1;
+    int lastCut = 0;
+    for (Cut &candidate : candidates) {
+        for (; pair != pairs.cend() && pair->first < candidate.position; ++pair) {
+            if (!overflowed[size_t(pair->sequence)])
+                pairedUntil = std::max(pairedUntil, pair->second);
+        }
+        if (pairedUntil >= candidate.position || candidate.position - lastCut < partLength)
+            continue;
+        lastCut = candidate.position;
+        cuts->push_back(std::move(candidate));
+    }
+    for (const auto &bracket : brackets) {
+        if (overflowed[size_t(bracket.second)])
+            unpaired->push_back(bracket.first);
+    }
+    return true;
+}
+
+// Runs `work` for each of `count` indices on as many threads as help.
+template<typename Work>
+void inParallel(int count, const Work &work)
+{
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, count);
+    std::atomic<int> next{0};
+    const auto worker = [&] {
+        for (int i = next++; i < count; i = next++)
+            work(i);
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t)
+        helpers.emplace_back(worker);
+    worker();
+    for (std::thread &helper : helpers)
+        helper.join();
+}
+
+// The runs of `part`, found by the toolkit in the part's text after the
+// embeddings open where it starts, placed in the paragraph. The letter after
+// the part is read with it: the space before that letter would otherwise
+// end the text, and trailing spaces go to the paragraph's level.
+void itemizePart(Part *part, const QString &text, const QTextOption &option, const QFont &font)
+{
+    const int length = part->end - part->start;
+    const int skipped = part->openings.size();
+    QString partText = QString::fromRawData(text.constData() + part->start,
+                                            length + (part->end < text.size() ? 1 : 0));
+    if (skipped > 0 || !part->unpaired.empty())
+        partText = part->openings + partText; // a copy of its own
+    for (int position : part->unpaired)
+        partText[skipped + position - part->start] = QLatin1Char('!');
+    QTextEngine engine(partText, font);
+    engine.option = option;
+    engine.itemize();
+    const QScriptItemArray &items = engine.layoutData->items;
+    part->items.reserve(items.size());
+    for (int i = 0; i < items.size(); ++i) {
+        const int end = i + 1 < items.size() ? items.at(i + 1).position : partText.size();
+        if (end <= skipped)
+            continue;
+        const int position = std::max(items.at(i).position - skipped, 0);
+        if (position >= length)
+            break;
+        part->items.append(QScriptItem(part->start + position, items.at(i).analysis));
+    }
+    part->hasBidi = engine.layoutData->hasBidi;
+}
+
+bool sameRun(const QScriptAnalysis &a, const QScriptAnalysis &b)
+{
+    return a.bidiLevel == b.bidiLevel && a.flags == b.flags && a.script == b.script
+           && a.flags < QScriptAnalysis::SpaceTabOrObject;
+}
+
+// The parts' runs as the toolkit makes them for the whole paragraph: a run
+// continues across a cut, and is split every longestItem characters from
+// where it starts.
+QScriptItemArray joinedItems(const std::vector<Part> &parts, int length)
+{
+    int count = 0;
+    for (const Part &part : parts)
+        count += part.items.size();
+    QScriptItemArray joined;
+    joined.reserve(count + count / 8);
+    int runStart = -1;
+    QScriptAnalysis run{};
+    const auto endRun = [&](int end) {
+        for (int split = runStart + longestItem; runStart >= 0 && split < end; split += longestItem)
+            joined.append(QScriptItem(split, run));
+    };
+    for (const Part &part : parts) {
+        for (const QScriptItem &item : part.items) {
+            if (runStart >= 0 && sameRun(item.analysis, run))
+                continue;
+            endRun(item.position);
+            joined.append(item);
+            runStart = item.position;
+            run = item.analysis;
+            if (run.flags >= QScriptAnalysis::SpaceTabOrObject)
+                runStart = -1;
+        }
+    }
+    endRun(length);
+    return joined;
+}
+
+// Gives the paragraph's layout data the memory the toolkit would make for
+// its attributes, log clusters and glyphs, zeroed as the toolkit zeroes it
+// but not written, so that only what is shaped is ever touched.
+bool allocateGlyphMemory(QTextEngine::LayoutData *data)
+{
+    const qint64 length = data->string.size();
+    const qint64 glyphs = ((length * 3 / 2 + 15) >> 4) << 4;
+    const qint64 attributeWords = qint64(sizeof(QCharAttributes)) * length / qint64(sizeof(void *)) + 1;
+    const qint64 clusterWords = qint64(sizeof(unsigned short)) * length / qint64(sizeof(void *)) + 1;
+    const qint64 glyphWords = glyphs * QGlyphLayout::SpaceNeeded / qint64(sizeof(void *)) + 2;
+    const qint64 words = attributeWords + clusterWords + glyphWords;
+    if (glyphs * QGlyphLayout::SpaceNeeded > INT_MAX || words > INT_MAX)
+        return false;
+    void **memory = static_cast<void **>(std::calloc(size_t(words), sizeof(void *)));
+    if (!memory)
+        return false;
+    if (!data->memory_on_stack)
+        std::free(data->memory);
+    data->memory = memory;
+    data->memory_on_stack = false;
+    data->allocated = int(words);
+    data->logClustersPtr = reinterpret_cast<unsigned short *>(memory + attributeWords);
+    data->glyphLayout = QGlyphLayout(reinterpret_cast<char *>(memory + attributeWords + clusterWords), int(glyphs));
+    data->used = 0;
+    return true;
+}
+
+// The attributes of the characters of `part`, read with those around it.
+void attributePart(const Part &part, const QString &text, const QScriptItemArray &items,
+                   QCharAttributes *attributes)
+{
+    const int length = text.size();
+    const int from = std::max(part.start - attributeContext, 0);
+    const int to = std::min(part.end + attributeContext, length);
+    QVarLengthArray<QUnicodeTools::ScriptItem, 256> scripts;
+    auto item = std::upper_bound(items.cbegin(), items.cend(), from,
+                                 [](int position, const QScriptItem &item) { return position < item.position; });
+    if (item != items.cbegin())
+        --item;
+    for (; item != items.cend() && item->position < to; ++item)
+        scripts.append({std::max(item->position, from) - from, int(item->analysis.script)});
+    std::vector<QCharAttributes> read(size_t(to - from) + 1);
+    QUnicodeTools::initCharAttributes(reinterpret_cast<const ushort *>(text.constData()) + from, to - from,
+                                      scripts.constData(), scripts.size(), read.data(),
+                                      QUnicodeTools::CharAttributeOptions(QUnicodeTools::DefaultOptionsCompat
+                                                                          | QUnicodeTools::HangulLineBreakTailoring));
+    // The last part also gives the attributes after the paragraph's end.
+    const int count = part.end - part.start + (part.end == length ? 1 : 0);
+    std::memcpy(attributes + part.start, read.data() + (part.start - from), size_t(count) * sizeof(QCharAttributes));
+}
+
+bool formatsAreUniform(const QTextBlock &block)
+{
+    const QTextDocument *document = block.document();
+    if (document->defaultFont().capitalization() != QFont::MixedCase)
+        return false;
+    int format = -1;
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (format == -1)
+            format = fragment.charFormatIndex();
+        else if (fragment.charFormatIndex() != format)
+            return false;
+    }
+    return !block.charFormat().hasProperty(QTextFormat::FontCapitalization);
+}
+
+} // namespace
+
+int analyseInParts(QTextLayout *layout)
+{
+    const QTextOption option = layout->textOption();
+    const QTextOption::Flags shown = QTextOption::ShowTabsAndSpaces | QTextOption::ShowLineAndParagraphSeparators
+                                     | QTextOption::ShowDocumentTerminator;
+    QTextEngine *engine = layout->engine();
+    const QTextBlock block = engine->block;
+    if (!block.isValid() || block.length() <= 2 * partLength || option.textDirection() == Qt::LayoutDirectionAuto
+        || (option.flags() & shown) || !layout->preeditAreaText().isEmpty() || !layout->formats().isEmpty()
+        || !formatsAreUniform(block))
+        return 0;
+    const bool rightToLeft = option.textDirection() == Qt::RightToLeft;
+    const QString text = block.text();
+    std::vector<Cut> cuts;
+    std::vector<int> unpaired;
+    if (!findCuts(text, rightToLeft, &cuts, &unpaired) || cuts.empty())
+        return 0;
+
+    std::vector<Part> parts(cuts.size() + 1);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        parts[i].start = i == 0 ? 0 : cuts[i - 1].position;
+        parts[i].end = i < cuts.size() ? cuts[i].position : text.size();
+        if (i > 0)
+            parts[i].openings = std::move(cuts[i - 1].openings);
+        const auto from = std::lower_bound(unpaired.cbegin(), unpaired.cend(), parts[i].start);
+        const auto to = std::lower_bound(from, unpaired.cend(), parts[i].end + 1);
+        parts[i].unpaired.assign(from, to);
+    }
+    if (qEnvironmentVariableIsSet("KIVO_DEBUG_CUTS"))
+        for (const Part &part : parts) { QString o; for (QChar c : part.openings) o += QString::number(c.unicode(), 16) + ' '; qWarning("part %d-%d openings %s", part.start, part.end, qPrintable(o)); }
+    const QFont font = block.document()->defaultFont();
+    inParallel(int(parts.size()), [&](int i) { itemizePart(&parts[size_t(i)], text, option, font); });
+
+    // What validate() makes of a paragraph with no text of its own to show.
+    engine->invalidate();
+    engine->layoutData = new QTextEngine::LayoutData();
+    QTextEngine::LayoutData *data = engine->layoutData;
+    data->string = text;
+    if (!allocateGlyphMemory(data))
+        return 0;
+    data->items = joinedItems(parts, text.size());
+    data->hasBidi = std::any_of(parts.cbegin(), parts.cend(), [](const Part &part) { return part.hasBidi; });
+    QCharAttributes *attributes = reinterpret_cast<QCharAttributes *>(data->memory);
+    inParallel(int(parts.size()), [&](int i) { attributePart(parts[size_t(i)], text, data->items, attributes); });
+    data->haveCharAttributes = true;
+    data->layoutState = QTextEngine::InLayout;
+    return int(parts.size());
+}

@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "editing/paragraphanalysis.h"
+
+#include <QFile>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QtTest>
+
+#include <QtGui/private/qtextengine_p.h>
+
+#include <cstring>
+
+// A long paragraph analysed in parts must come out exactly as the toolkit
+// analyses it whole: the same runs, bidi levels and scripts, the same
+// attributes of every character, and the same lines once laid out.
+
+namespace {
+
+const QChar lre(0x202A), rle(0x202B), pdf(0x202C), lro(0x202D), rlo(0x202E);
+const QChar lri(0x2066), rli(0x2067), fsi(0x2068), pdi(0x2069);
+const QChar zwnj(0x200C), lrm(0x200E), rlm(0x200F);
+const QString persianWord = QString::fromUtf8("\u06A9\u062A\u0627\u0628");
+
+QStringList sampleLines()
+{
+    QFile file(QStringLiteral(KIVO_CORPUS));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The sample's lines in a fixed shuffled order, each passed through `dress`
+// and followed by a space, until the paragraph is `length` long.
+template<typename Dress>
+QString paragraphOf(int length, const Dress &dress)
+{
+    static const QStringList lines = sampleLines();
+    QString text;
+    quint32 seed = 12345;
+    for (int i = 0; text.size() < length; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        text += dress(lines.at(int((seed >> 8) % quint32(lines.size()))), i) + QLatin1Char(' ');
+    }
+    return text;
+}
+
+QString plainParagraph(int length)
+{
+    return paragraphOf(length, [](const QString &line, int) { return line; });
+}
+
+// What differs first between the two layouts' analyses, or nothing.
+QString firstDifference(const QTextLayout *inParts, const QTextLayout *whole)
+{
+    const QTextEngine::LayoutData *a = inParts->engine()->layoutData;
+    const QTextEngine::LayoutData *b = whole->engine()->layoutData;
+    if (a->hasBidi != b->hasBidi)
+        return QStringLiteral("bidi %1, whole %2").arg(a->hasBidi).arg(b->hasBidi);
+    for (int i = 0; i < std::min(a->items.size(), b->items.size()); ++i) {
+        const QScriptItem &x = a->items.at(i);
+        const QScriptItem &y = b->items.at(i);
+        if (x.position != y.position || x.analysis.bidiLevel != y.analysis.bidiLevel
+            || x.analysis.script != y.analysis.script || x.analysis.flags != y.analysis.flags)
+            return QStringLiteral("run %1 at %2 level %3 script %4 flags %5, whole at %6 level %7 script %8 flags %9")
+                .arg(i)
+                .arg(x.position)
+                .arg(x.analysis.bidiLevel)
+                .arg(x.analysis.script)
+                .arg(x.analysis.flags)
+                .arg(y.position)
+                .arg(y.analysis.bidiLevel)
+                .arg(y.analysis.script)
+                .arg(y.analysis.flags);
+    }
+    if (a->items.size() != b->items.size())
+        return QStringLiteral("%1 runs, whole %2").arg(a->items.size()).arg(b->items.size());
+    const QCharAttributes *x = inParts->engine()->attributes();
+    const QCharAttributes *y = whole->engine()->attributes();
+    for (int i = 0; i <= a->string.size(); ++i) {
+        if (std::memcmp(x + i, y + i, sizeof(QCharAttributes)) != 0)
+            return QStringLiteral("attributes of character %1").arg(i);
+    }
+    return QString();
+}
+
+} // namespace
+
+class tst_ParagraphAnalysis : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void partsAnalyseAsTheWhole_data();
+    void partsAnalyseAsTheWhole();
+};
+
+void tst_ParagraphAnalysis::partsAnalyseAsTheWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("cutLeftToRight");
+    QTest::addColumn<bool>("cutRightToLeft");
+    const int length = 300000;
+
+    QTest::newRow("sample lines") << plainParagraph(length) << true << true;
+    QTest::newRow("short") << plainParagraph(100000) << false << false;
+    QTest::newRow("Persian only")
+        << QString(length / 5, QLatin1Char('x')).replace(QLatin1Char('x'), persianWord + QLatin1Char(' '))
+        << false << true;
+    // A closing bracket between words of the other direction takes the
+    // paragraph's direction only from its pair, which opened long before.
+    QTest::newRow("bracket pairs") << paragraphOf(length, [](const QString &line, int i) {
+        switch (i % 300) {
+        case 0: return QStringLiteral("(") + line;
+        case 150: return line + QLatin1Char(' ') + persianWord + QStringLiteral(") ") + persianWord
+                         + QStringLiteral(" word) word [");
+        default: return line;
+        }
+    }) << true << true;
+    // Past 63 open brackets the bidi algorithm pairs none in that run: a
+    // bracket between words of the other direction then resolves as if
+    // unpaired.
+    QTest::newRow("brackets never closed") << paragraphOf(length, [](const QString &line, int i) {
+        if (i < 70)
+            return QStringLiteral("(") + line;
+        return i % 20 == 0 ? line + QLatin1Char(' ') + persianWord + QStringLiteral(" (") + persianWord
+                                 + QStringLiteral(") word (word) ") + persianWord
+                           : line;
+    }) << true << true;
+    QTest::newRow("embeddings and overrides") << paragraphOf(length, [](const QString &line, int i) {
+        const QChar opening[] = {lre, rle, lro, rlo};
+        return i % 3 == 0 ? opening[i % 4] + line + pdf : line;
+    }) << true << true;
+    // They pile up past the deepest level, and then a closing pops nothing.
+    QTest::newRow("embeddings never closed") << paragraphOf(length, [](const QString &line, int i) {
+        return (i % 2 == 0 ? lre : rle) + line + (i % 5 == 0 ? QString(pdf) : QString());
+    }) << true << true;
+    QTest::newRow("isolates") << paragraphOf(length, [](const QString &line, int i) {
+        switch (i % 6) {
+        case 0: return lri + line + pdi;
+        case 1: return rli + line.left(line.size() / 2) + lri + line.mid(line.size() / 2) + pdi + pdi;
+        case 2: return line + pdi;
+        default: return line;
+        }
+    }) << true << true;
+    QTest::newRow("an isolate left open") << paragraphOf(length, [](const QString &line, int i) {
+        return i == 12000 ? rli + line : line;
+    }) << true << true;
+    QTest::newRow("marks, numbers, tabs and emoji") << paragraphOf(length, [](const QString &line, int i) {
+        switch (i % 5) {
+        case 0: return line + zwnj + QString::fromUtf8("\u06F1\u06F2\u06F3 123.45 \u064E");
+        case 1: return rlm + line + lrm + QLatin1Char('\t') + QString::fromUtf8("\U0001F600 \u2028");
+        case 2: return QString::fromUtf8("\u0661\u0662, -5% ") + line;
+        default: return line;
+        }
+    }) << true << true;
+    QTest::newRow("first strong isolate") << paragraphOf(length, [](const QString &line, int i) {
+        return i % 4 == 0 ? fsi + line + pdi : line;
+    }) << false << false;
+}
+
+void tst_ParagraphAnalysis::partsAnalyseAsTheWhole()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, cutLeftToRight);
+    QFETCH(bool, cutRightToLeft);
+
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QTextOption option;
+        option.setTextDirection(direction);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        QTextDocument inParts;
+        QTextDocument whole;
+        inParts.setPlainText(text);
+        whole.setPlainText(text);
+        QTextLayout *parted = inParts.begin().layout();
+        QTextLayout *one = whole.begin().layout();
+        for (QTextLayout *layout : {parted, one}) {
+            layout->setCacheEnabled(true);
+            layout->setTextOption(option);
+        }
+        const int parts = analyseInParts(parted);
+        QCOMPARE(parts > 1, direction == Qt::LeftToRight ? cutLeftToRight : cutRightToLeft);
+        if (parts == 0)
+            parted->beginLayout();
+        one->beginLayout();
+        QCOMPARE(firstDifference(parted, one), QString());
+
+        // Lines are shaped in the memory the parts left untouched.
+        for (int i = 0; i < 60; ++i) {
+            QTextLine a = parted->createLine();
+            QTextLine b = one->createLine();
+            a.setLineWidth(400);
+            b.setLineWidth(400);
+            QCOMPARE(a.textStart(), b.textStart());
+            QCOMPARE(a.textLength(), b.textLength());
+            QCOMPARE(a.naturalTextWidth(), b.naturalTextWidth());
+            QCOMPARE(a.cursorToX(a.textStart() + a.textLength() / 2), b.cursorToX(b.textStart() + b.textLength() / 2));
+        }
+        parted->endLayout();
+        one->endLayout();
+    }
+}
+
+QTEST_MAIN(tst_ParagraphAnalysis)
+#include "tst_paragraphanalysis.moc"
