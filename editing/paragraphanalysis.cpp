@@ -19,8 +19,13 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
+
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -331,11 +336,23 @@ bool findCuts(const QString &text, bool rightToLeft, std::vector<Cut> *cuts, std
     return true;
 }
 
+// The cores this process may run on: fewer than the machine has when it is
+// confined to some.
+int usableCores()
+{
+#ifdef Q_OS_LINUX
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0)
+        return CPU_COUNT(&cores);
+#endif
+    return int(std::thread::hardware_concurrency());
+}
+
 // Runs `work` for each of `count` indices on as many threads as help.
 template<typename Work>
 void inParallel(int count, const Work &work)
 {
-    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, count);
+    const int threads = std::clamp(usableCores(), 1, count);
     std::atomic<int> next{0};
     const auto worker = [&] {
         for (int i = next++; i < count; i = next++)
@@ -520,8 +537,13 @@ int analyseInParts(QTextLayout *layout)
     const QFont font = block.document()->defaultFont();
     inParallel(int(parts.size()), [&](int i) { itemizePart(&parts[size_t(i)], text, option, font); });
 
-    // What validate() makes of a paragraph with no text of its own to show.
+    // Where characters may break does not depend on the direction: after a
+    // layout switch the attributes of the analysis replaced still hold.
+    std::unique_ptr<QTextEngine::LayoutData> replaced(engine->layoutData);
+    engine->layoutData = nullptr;
     engine->invalidate();
+    engine->clearLineData();
+    // What validate() makes of a paragraph with no text of its own to show.
     engine->layoutData = new QTextEngine::LayoutData();
     QTextEngine::LayoutData *data = engine->layoutData;
     data->string = text;
@@ -530,7 +552,12 @@ int analyseInParts(QTextLayout *layout)
     data->items = joinedItems(parts, text.size());
     data->hasBidi = std::any_of(parts.cbegin(), parts.cend(), [](const Part &part) { return part.hasBidi; });
     QCharAttributes *attributes = reinterpret_cast<QCharAttributes *>(data->memory);
-    inParallel(int(parts.size()), [&](int i) { attributePart(parts[size_t(i)], text, data->items, attributes); });
+    if (replaced && replaced->haveCharAttributes && replaced->string == text) {
+        std::memcpy(attributes, replaced->memory, size_t(text.size() + 1) * sizeof(QCharAttributes));
+    } else {
+        inParallel(int(parts.size()),
+                   [&](int i) { attributePart(parts[size_t(i)], text, data->items, attributes); });
+    }
     data->haveCharAttributes = true;
     data->layoutState = QTextEngine::InLayout;
     return int(parts.size());

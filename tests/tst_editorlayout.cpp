@@ -233,6 +233,7 @@ private slots:
     void unwrappedLongParagraphLooksAsOneLine();
     void paragraphTooWideToShowUnwrappedWraps_data();
     void paragraphTooWideToShowUnwrappedWraps();
+    void longParagraphSwitchesDirection();
     void caretMovesInALongParagraph_data();
     void caretMovesInALongParagraph();
 };
@@ -807,6 +808,43 @@ void EditorLayoutTest::paragraphTooWideToShowUnwrappedWraps()
     const int dark = spreadOf(editor.edit.viewport()->grab().toImage(),
                               [](const QColor &pixel) { return qGray(pixel.rgb()) < 128; }).count;
     QVERIFY2(dark > 1000, qPrintable(QString::number(dark)));
+}
+
+// A paragraph long enough to be analysed in parts shows, after a switch of
+// direction, the lines and carets it has when the toolkit analyses it whole.
+void EditorLayoutTest::longParagraphSwitchesDirection()
+{
+    const QString text = withLongParagraph(30000);
+    const int step = 7;
+    QVector<QPair<int, int>> wholeLines;
+    QVector<qreal> wholeCarets;
+    {
+        const LongParagraphs never(std::numeric_limits<int>::max());
+        Editor whole;
+        whole.setOption(QTextOption::WordWrap, Qt::RightToLeft);
+        whole.edit.setPlainText(text);
+        whole.show();
+        const QTextBlock block = whole.edit.document()->findBlockByNumber(1);
+        whole.layout->blockBoundingRect(block);
+        wholeLines = linesOf(block);
+        wholeCarets = caretPlaces(block, step);
+    }
+
+    Editor editor;
+    editor.setOption(QTextOption::WordWrap, Qt::LeftToRight);
+    editor.edit.setPlainText(text);
+    editor.show();
+    const QTextBlock block = editor.edit.document()->findBlockByNumber(1);
+    QTRY_VERIFY(block.layout()->lineCount() > 0);
+    editor.setOption(QTextOption::WordWrap, Qt::RightToLeft);
+    QTRY_VERIFY(block.layout()->lineCount() > 0
+                && block.layout()->textOption().textDirection() == Qt::RightToLeft);
+    const QVector<QPair<int, int>> shown = linesOf(block);
+    QCOMPARE(shown, wholeLines.mid(0, shown.size()));
+    QVector<qreal> carets = caretPlaces(block, step);
+    carets.resize(int(std::find(carets.cbegin(), carets.cend(), -1) - carets.cbegin()));
+    QVERIFY(carets.size() > 100);
+    QCOMPARE(firstDifference(carets, wholeCarets.mid(0, carets.size())), -1);
 }
 
 void EditorLayoutTest::caretMovesInALongParagraph_data()

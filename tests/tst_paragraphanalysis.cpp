@@ -165,20 +165,33 @@ void tst_ParagraphAnalysis::partsAnalyseAsTheWhole()
     QFETCH(bool, cutLeftToRight);
     QFETCH(bool, cutRightToLeft);
 
-    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+    // The same paragraph is analysed left to right, then right to left as a
+    // layout switch does it, then after an edit.
+    QTextDocument inParts;
+    inParts.setPlainText(text);
+    QTextLayout *parted = inParts.begin().layout();
+    parted->setCacheEnabled(true);
+    const struct
+    {
+        Qt::LayoutDirection direction;
+        bool edited;
+    } steps[] = {{Qt::LeftToRight, false}, {Qt::RightToLeft, false}, {Qt::RightToLeft, true}};
+    for (const auto &step : steps) {
+        const Qt::LayoutDirection direction = step.direction;
+        if (step.edited) {
+            QTextCursor cursor(&inParts);
+            cursor.setPosition(text.size() / 2);
+            cursor.insertText(QStringLiteral("(x "));
+        }
         QTextOption option;
         option.setTextDirection(direction);
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        QTextDocument inParts;
         QTextDocument whole;
-        inParts.setPlainText(text);
-        whole.setPlainText(text);
-        QTextLayout *parted = inParts.begin().layout();
+        whole.setPlainText(inParts.begin().text());
         QTextLayout *one = whole.begin().layout();
-        for (QTextLayout *layout : {parted, one}) {
-            layout->setCacheEnabled(true);
+        one->setCacheEnabled(true);
+        for (QTextLayout *layout : {parted, one})
             layout->setTextOption(option);
-        }
         const int parts = analyseInParts(parted);
         QCOMPARE(parts > 1, direction == Qt::LeftToRight ? cutLeftToRight : cutRightToLeft);
         if (parts == 0)
