@@ -532,8 +532,6 @@ int analyseInParts(QTextLayout *layout)
         const auto to = std::lower_bound(from, unpaired.cend(), parts[i].end + 1);
         parts[i].unpaired.assign(from, to);
     }
-    if (qEnvironmentVariableIsSet("KIVO_DEBUG_CUTS"))
-        for (const Part &part : parts) { QString o; for (QChar c : part.openings) o += QString::number(c.unicode(), 16) + ' '; qWarning("part %d-%d openings %s", part.start, part.end, qPrintable(o)); }
     const QFont font = block.document()->defaultFont();
     inParallel(int(parts.size()), [&](int i) { itemizePart(&parts[size_t(i)], text, option, font); });
 
