@@ -136,6 +136,45 @@ bool breaksGenerically(QChar::Script script)
     }
 }
 
+// Whether `unit` is a letter strong in the direction of embedding `level`,
+// of a script that breaks generically: one a part may start with, or end
+// with before such a letter.
+bool isCuttingLetter(ushort unit, ushort level)
+{
+    if (QChar::isSurrogate(unit) || !QChar::isLetter(unit) || !breaksGenerically(QChar::script(unit)))
+        return false;
+    const QChar::Direction direction = QChar::direction(unit);
+    return (level & 1) ? direction == QChar::DirR || direction == QChar::DirAL : direction == QChar::DirL;
+}
+
+// Whether a left-to-right paragraph of `text` goes through the bidi
+// algorithm: the toolkit's test, a character that is right to left, an
+// Arabic number or an explicit embedding or isolate.
+bool runsBidiAlgorithm(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        if (c.unicode() < 0x590)
+            return false;
+        switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAN:
+        case QChar::DirAL:
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirPDF:
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+        case QChar::DirPDI:
+            return true;
+        default:
+            return false;
+        }
+    });
+}
+
 struct Cut
 {
     int position;
@@ -153,11 +192,12 @@ struct Part
 };
 
 // Where `text` may be cut, about every partLength characters, each part then
-// analysed as the whole paragraph analyses it. A cut falls after a space that
-// follows a letter, before a letter strong in the direction of the embedding
-// around it, outside isolates and overrides and outside every bracket pair the
-// bidi algorithm pairs over the whole paragraph; the characters either side of
-// it then resolve to that direction in a part as in the whole. A part after it
+// analysed as the whole paragraph analyses it. A cut falls before a letter
+// strong in the direction of the embedding around it, after another such
+// letter or after a space that follows a letter, outside isolates and
+// overrides and outside every bracket pair the bidi algorithm pairs over the
+// whole paragraph; the characters either side of it then resolve to that
+// direction in a part as in the whole. A part after it
 // starts with the embeddings open there. Brackets in a run where the
 // algorithm gave up pairing go to `unpaired`: a part must not pair them.
 // Returns false if the paragraph holds what the parts cannot follow.
@@ -294,13 +334,12 @@ bool findCuts(const QString &text, bool rightToLeft, std::vector<Cut> *cuts, std
             }
             continue;
         }
-        if (i < nextCandidate || runs.size() > 1 || overflowingIsolates > 0 || i < 2 || units[i - 1] != ' '
-            || QChar::isSurrogate(unit) || QChar::isSurrogate(units[i - 2]) || !QChar::isLetter(units[i - 2]))
+        if (i < nextCandidate || runs.size() > 1 || overflowingIsolates > 0 || i < 2
+            || !isCuttingLetter(unit, current.level))
             continue;
-        const QChar::Direction direction = QChar::direction(unit);
-        const bool strong = (current.level & 1) ? direction == QChar::DirR || direction == QChar::DirAL
-                                                : direction == QChar::DirL;
-        if (!strong || !breaksGenerically(QChar::script(unit)))
+        const ushort before = units[i - 1];
+        const bool afterSpace = before == ' ' && !QChar::isSurrogate(units[i - 2]) && QChar::isLetter(units[i - 2]);
+        if (!afterSpace && !isCuttingLetter(before, current.level))
             continue;
         Cut cut{i, QString()};
         for (const Level &level : levels) {
@@ -315,13 +354,15 @@ bool findCuts(const QString &text, bool rightToLeft, std::vector<Cut> *cuts, std
 
     // A candidate inside a pair is no cut; of the rest, the first a part's
     // length after the last cut is. Pairs come in the order they open. In a
-    // sequence that overflowed no brackets pair.
+    // sequence that overflowed no brackets pair, and where the bidi algorithm
+    // does not run at all none do.
+    const bool paired = rightToLeft || runsBidiAlgorithm(text);
     auto pair = pairs.cbegin();
     int pairedUntil = -1;
     int lastCut = 0;
     for (Cut &candidate : candidates) {
         for (; pair != pairs.cend() && pair->first < candidate.position; ++pair) {
-            if (!overflowed[size_t(pair->sequence)])
+            if (paired && !overflowed[size_t(pair->sequence)])
                 pairedUntil = std::max(pairedUntil, pair->second);
         }
         if (pairedUntil >= candidate.position || candidate.position - lastCut < partLength)

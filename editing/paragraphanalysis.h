@@ -8,9 +8,9 @@ class QTextLayout;
 // of its text option, as beginning a layout does: its runs of one script and
 // one bidi level, and where its characters may break. The paragraph is cut
 // into parts that are analysed at once, each on a thread of its own. A part
-// begins after a space, before a letter of the surrounding direction, with
-// no bracket pair open across the cut: there each part's analysis is what
-// the whole paragraph's is. The glyph memory is left untouched until lines
+// begins with a letter of the surrounding direction, after another or after
+// a space, with no bracket pair open across the cut: there each part's
+// analysis is what the whole paragraph's is. The glyph memory is left untouched until lines
 // are shaped. Afterwards the layout is as after beginLayout(), with the
 // characters' attributes made, ready for lines.
 //

@@ -104,6 +104,14 @@ void tst_ParagraphAnalysis::partsAnalyseAsTheWhole_data()
 
     QTest::newRow("sample lines") << plainParagraph(length) << true << true;
     QTest::newRow("short") << plainParagraph(100000) << false << false;
+    // Cut within words: text with no spaces, as minified data is. Without
+    // any right-to-left text brackets pair only right to left.
+    QString data;
+    for (int i = 0; data.size() < length; ++i)
+        data += QStringLiteral("{\"name%1\":\"value\",\"list\":[%1,\"item\",{\"key\":\"word\"}]},").arg(i);
+    QTest::newRow("minified data") << data << true << false;
+    QTest::newRow("Persian words joined by non-joiners")
+        << QString(length / 5, QLatin1Char('x')).replace(QLatin1Char('x'), persianWord + zwnj) << false << true;
     QTest::newRow("Persian only")
         << QString(length / 5, QLatin1Char('x')).replace(QLatin1Char('x'), persianWord + QLatin1Char(' '))
         << false << true;
