@@ -197,10 +197,10 @@ struct Part
 // letter or after a space that follows a letter, outside isolates and
 // overrides and outside every bracket pair the bidi algorithm pairs over the
 // whole paragraph; the characters either side of it then resolve to that
-// direction in a part as in the whole. A part after it
-// starts with the embeddings open there. Brackets in a run where the
-// algorithm gave up pairing go to `unpaired`: a part must not pair them.
-// Returns false if the paragraph holds what the parts cannot follow.
+// direction in a part as in the whole. A part after it starts with the
+// embeddings open there. Brackets in a run where the algorithm gave up
+// pairing go to `unpaired`: a part must not pair them. Returns false if the
+// paragraph holds what the parts cannot follow.
 bool findCuts(const QString &text, bool rightToLeft, std::vector<Cut> *cuts, std::vector<int> *unpaired)
 {
     struct Level
@@ -229,7 +229,6 @@ bool findCuts(const QString &text, bool rightToLeft, std::vector<Cut> *cuts, std
         int first;
         int second;
         int sequence;
-        bool operator<(const Pair &other) const { return first < other.first; }
     };
     const std::array<uchar, 0x10000> &kind = kinds();
     const ushort *units = reinterpret_cast<const ushort *>(text.constData());
