@@ -140,11 +140,10 @@ replaces text regardless of case and of Arabic-script letter variants.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION editors)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The program uses the toolkit's private text engine, whose layout changes from
-# one Qt release to the next: the package needs the very release it was built on.
-string(REPLACE "." "-" kivo_qt_abi "qtbase-abi-${Qt5Core_VERSION}")
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "${kivo_qt_abi}")
+# one Qt release to the next: shlibdeps makes the package depend on the very
+# release it was built on (qtbase-abi-*), from Debian's symbol files.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-sil-scheherazade | fonts-noto-core, fonts-liberation2, qttranslations5-l10n")
 set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_SOURCE_DIR}/cmake/PackageChecks.cmake")
 set(CPACK_KIVO_STRIP "${CMAKE_STRIP}")
