@@ -242,7 +242,10 @@ bool findCuts(const QString &text, bool rightToLeft, std::vector<Cut> *cuts, std
     int overflowingEmbeddings = 0; // opened past the deepest level, as the algorithm counts them
     int overflowingIsolates = 0;
     std::vector<Cut> candidates;
+    candidates.reserve(size_t(length / candidateSpacing) + 1);
     int nextCandidate = 0;
+    QString openings; // the embeddings open, as the last candidate saw them
+    bool embeddingsChanged = true;
     bool levelKept = false; // since the last character counted as content
 
     for (int i = 0; i < length; ++i) {
@@ -256,6 +259,7 @@ bool findCuts(const QString &text, bool rightToLeft, std::vector<Cut> *cuts, std
         case Embedding:
         case Override: {
             levelKept = false;
+            embeddingsChanged = true;
             const ushort level = nextLevel(levels.back().level, unit == 0x202B || unit == 0x202E);
             if (level <= deepestLevel && overflowingEmbeddings == 0 && overflowingIsolates == 0)
                 levels.push_back({level, what == Override, false, i});
@@ -265,6 +269,7 @@ bool findCuts(const QString &text, bool rightToLeft, std::vector<Cut> *cuts, std
         }
         case PopFormatting:
             levelKept = false;
+            embeddingsChanged = true;
             if (overflowingIsolates > 0)
                 ;
             else if (overflowingEmbeddings > 0)
@@ -276,6 +281,7 @@ bool findCuts(const QString &text, bool rightToLeft, std::vector<Cut> *cuts, std
             continue;
         case PopIsolate:
             levelKept = false;
+            embeddingsChanged = true;
             if (overflowingIsolates > 0) {
                 --overflowingIsolates;
             } else if (runs.size() > 1) {
@@ -340,14 +346,17 @@ bool findCuts(const QString &text, bool rightToLeft, std::vector<Cut> *cuts, std
         const bool afterSpace = before == ' ' && !QChar::isSurrogate(units[i - 2]) && QChar::isLetter(units[i - 2]);
         if (!afterSpace && !isCuttingLetter(before, current.level))
             continue;
-        Cut cut{i, QString()};
-        for (const Level &level : levels) {
-            if (level.opening >= 0)
-                cut.openings += text.at(level.opening);
+        if (embeddingsChanged) {
+            openings.clear();
+            for (const Level &level : levels) {
+                if (level.opening >= 0)
+                    openings += text.at(level.opening);
+            }
+            // Beyond the deepest level every further embedding overflows.
+            openings += QString(overflowingEmbeddings, QChar(0x202A));
+            embeddingsChanged = false;
         }
-        // Beyond the deepest level every further embedding overflows.
-        cut.openings += QString(overflowingEmbeddings, QChar(0x202A));
-        candidates.push_back(std::move(cut));
+        candidates.push_back({i, openings});
         nextCandidate = i + candidateSpacing;
     }
 
