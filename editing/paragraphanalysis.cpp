@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -408,8 +409,12 @@ void inParallel(int count, const Work &work)
             work(i);
     };
     std::vector<std::thread> helpers;
-    for (int t = 1; t < threads; ++t)
-        helpers.emplace_back(worker);
+    try {
+        for (int t = 1; t < threads; ++t)
+            helpers.emplace_back(worker);
+    } catch (const std::system_error &) {
+        // No more threads to be had: those started and this one do the rest.
+    }
     worker();
     for (std::thread &helper : helpers)
         helper.join();
