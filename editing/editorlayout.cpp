@@ -419,7 +419,7 @@ QVector<int> EditorLayout::readyLongParagraphs(QTextDocument *document, const QT
         QTextLayout *layout = block.layout();
         layout->setCacheEnabled(true);
         layout->setTextOption(readiedOption);
-        if (analyseInParts(layout) == 0) {
+        if (analyseInParts(layout, block.text()) == 0) {
             layout->beginLayout();
             layout->isValidCursorPosition(0);
         }
@@ -718,22 +718,24 @@ qreal EditorLayout::layOut(const QTextBlock &block, bool shaped, bool readied, q
         option.setWrapMode(QTextOption::ManualWrap);
     const bool wraps = option.wrapMode() != QTextOption::NoWrap && option.wrapMode() != QTextOption::ManualWrap;
     const bool isLong = block.length() > longParagraphLength();
-    QString text;
+    QString text; // of a long paragraph, once needed
+    const auto textOfBlock = [&text, &block]() -> const QString & {
+        if (text.isNull())
+            text = block.text();
+        return text;
+    };
     const bool tooWide = option.wrapMode() == QTextOption::NoWrap && isLong && lineWidth() > 0
                          && block.length() * charWidthEstimate > widestUnwrapped;
     if (tooWide)
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     const bool inPart = (wraps || tooWide) && isLong && lineWidth() > 0;
-    if (option.wrapMode() == QTextOption::NoWrap && isLong && lineWidth() > 0) {
-        text = block.text();
-        if (cutsCleanly(text)) {
-            // Each piece is a line of its own, ended where it is cut, placed
-            // after the one before it and its trailing space.
-            option.setWrapMode(QTextOption::WordWrap);
-            option.setAlignment(Qt::AlignLeft);
-        } else {
-            text.clear();
-        }
+    const bool pieces = option.wrapMode() == QTextOption::NoWrap && isLong && lineWidth() > 0
+                        && cutsCleanly(textOfBlock());
+    if (pieces) {
+        // Each piece is a line of its own, ended where it is cut, placed after
+        // the one before it and its trailing space.
+        option.setWrapMode(QTextOption::WordWrap);
+        option.setAlignment(Qt::AlignLeft);
     }
 
     QTextLayout *layout = block.layout();
@@ -753,12 +755,12 @@ qreal EditorLayout::layOut(const QTextBlock &block, bool shaped, bool readied, q
     *widest = 0;
     if (reuse)
         layout->clearLayout();
-    else if (!isLong || analyseInParts(layout) == 0)
+    else if (!isLong || analyseInParts(layout, textOfBlock()) == 0)
         layout->beginLayout();
     const int textLength = block.length() - 1;
-    if (!text.isEmpty()) {
+    if (pieces) {
         // The first piece: what else is needed, those asking for it add.
-        *partial = !addPieces(layout, text, unlimitedHeight, -unlimitedHeight, -1);
+        *partial = !addPieces(layout, textOfBlock(), unlimitedHeight, -unlimitedHeight, -1);
         *widest = widthOfPieces(layout, textLength, *partial);
     } else {
         *partial = !addLines(layout, textLength, inPart ? reach() : unlimitedHeight, inPart ? -1 : textLength, widest);

@@ -558,19 +558,19 @@ bool formatsAreUniform(const QTextBlock &block)
 
 } // namespace
 
-int analyseInParts(QTextLayout *layout)
+int analyseInParts(QTextLayout *layout, const QString &text)
 {
     const QTextOption option = layout->textOption();
     const QTextOption::Flags shown = QTextOption::ShowTabsAndSpaces | QTextOption::ShowLineAndParagraphSeparators
                                      | QTextOption::ShowDocumentTerminator;
     QTextEngine *engine = layout->engine();
     const QTextBlock block = engine->block;
-    if (!block.isValid() || block.length() <= 2 * partLength || option.textDirection() == Qt::LayoutDirectionAuto
+    if (!block.isValid() || text.size() != block.length() - 1 || text.size() < 2 * partLength
+        || option.textDirection() == Qt::LayoutDirectionAuto
         || (option.flags() & shown) || !layout->preeditAreaText().isEmpty() || !layout->formats().isEmpty()
         || !formatsAreUniform(block))
         return 0;
     const bool rightToLeft = option.textDirection() == Qt::RightToLeft;
-    const QString text = block.text();
     std::vector<Cut> cuts;
     std::vector<int> unpaired;
     if (!findCuts(text, rightToLeft, &cuts, &unpaired) || cuts.empty())

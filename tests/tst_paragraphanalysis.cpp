@@ -200,7 +200,7 @@ void tst_ParagraphAnalysis::partsAnalyseAsTheWhole()
         one->setCacheEnabled(true);
         for (QTextLayout *layout : {parted, one})
             layout->setTextOption(option);
-        const int parts = analyseInParts(parted);
+        const int parts = analyseInParts(parted, inParts.begin().text());
         QCOMPARE(parts > 1, direction == Qt::LeftToRight ? cutLeftToRight : cutRightToLeft);
         if (parts == 0)
             parted->beginLayout();
