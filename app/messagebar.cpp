@@ -11,7 +11,6 @@ MessageBar::MessageBar(QWidget *parent)
     : QFrame(parent)
     , text(new QLabel(this))
     , row(new QHBoxLayout(this))
-    , actionButton(new QToolButton(this))
     , closeButton(new QToolButton(this))
 {
     setObjectName(QStringLiteral("messageBar"));
@@ -27,11 +26,6 @@ MessageBar::MessageBar(QWidget *parent)
     text->setFocusPolicy(Qt::NoFocus);
     text->setForegroundRole(QPalette::ToolTipText);
 
-    actionButton->setObjectName(QStringLiteral("messageAction"));
-    actionButton->setFocusPolicy(Qt::NoFocus);
-    actionButton->hide();
-    connect(actionButton, &QToolButton::clicked, this, &MessageBar::runAction);
-
     closeButton->setAutoRaise(true);
     closeButton->setFocusPolicy(Qt::NoFocus);
     closeButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
@@ -41,7 +35,6 @@ MessageBar::MessageBar(QWidget *parent)
 
     row->setContentsMargins(6, 2, 2, 2);
     row->addWidget(text, 1);
-    row->addWidget(actionButton, 0, Qt::AlignTop);
     row->addWidget(closeButton, 0, Qt::AlignTop);
     hide();
 }
@@ -53,24 +46,51 @@ void MessageBar::showMessage(const QString &message)
 
 void MessageBar::showMessage(const QString &message, const QString &actionText, std::function<void()> run)
 {
+    QVector<MessageAction> one;
+    if (run)
+        one.append({actionText, std::move(run)});
+    showMessage(message, one);
+}
+
+void MessageBar::showMessage(const QString &message, const QVector<MessageAction> &newActions)
+{
+    removeActionButtons();
     text->setText(message);
-    action = std::move(run);
-    actionButton->setText(actionText);
-    actionButton->setVisible(bool(action));
+    actions = newActions;
+    for (int i = 0; i < actions.size(); ++i) {
+        auto *button = new QToolButton(this);
+        button->setObjectName(QStringLiteral("messageAction"));
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setText(actions.at(i).text);
+        connect(button, &QToolButton::clicked, this, [this, i] { runAction(i); });
+        row->insertWidget(row->count() - 1, button, 0, Qt::AlignTop);
+        actionButtons.append(button);
+    }
     show();
+}
+
+void MessageBar::removeActionButtons()
+{
+    // A button may be the one whose click is being handled.
+    for (QToolButton *button : qAsConst(actionButtons)) {
+        button->hide();
+        button->setObjectName(QString());
+        button->deleteLater();
+    }
+    actionButtons.clear();
+    actions.clear();
 }
 
 void MessageBar::clearMessage()
 {
     text->clear();
-    action = nullptr;
-    actionButton->hide();
+    removeActionButtons();
     hide();
 }
 
-void MessageBar::runAction()
+void MessageBar::runAction(int index)
 {
-    const std::function<void()> run = action;
+    const std::function<void()> run = actions.value(index).run;
     clearMessage();
     if (run)
         run();

@@ -4,6 +4,8 @@
 
 #include <QFrame>
 
+#include <QVector>
+
 #include <functional>
 
 QT_BEGIN_NAMESPACE
@@ -16,6 +18,13 @@ QT_END_NAMESPACE
 // stopping them: what a load found, why a file could not be opened. It never
 // takes the keyboard focus, and the user closes it with its close button or
 // leaves it be. Hidden while it has nothing to say.
+// A button beside the bar's text: clicking it closes the bar and runs `run`.
+struct MessageAction
+{
+    QString text;
+    std::function<void()> run;
+};
+
 class MessageBar : public QFrame
 {
     Q_OBJECT
@@ -28,18 +37,21 @@ public:
     // The same with a button labelled `actionText` beside it; clicking it
     // closes the bar and runs `action`.
     void showMessage(const QString &text, const QString &actionText, std::function<void()> action);
+    // The same with a button for each action, in their order.
+    void showMessage(const QString &text, const QVector<MessageAction> &actions);
     // Hides the bar.
     void clearMessage();
     QString message() const;
 
 private:
-    void runAction();
+    void runAction(int index);
+    void removeActionButtons();
 
     QLabel *text;
     QHBoxLayout *row;
-    QToolButton *actionButton;
+    QVector<QToolButton *> actionButtons;
     QToolButton *closeButton;
-    std::function<void()> action;
+    QVector<MessageAction> actions;
 };
 
 // A container holding `bar` above `editor`, to become the window's central widget.
