@@ -60,6 +60,7 @@ struct DocumentLoader::Reading
     QString path;
     QString firstPart;
     DecodedText decoded; // the encoding and kind of the whole file, once read
+    FileIdentity identity; // the file's, as it was read
     QString error;
     QThread *reader = nullptr;
     bool started = false;
@@ -79,7 +80,7 @@ struct DocumentLoader::Reading
 // the thread of `receiver`.
 void DocumentLoader::readAndBuild(Reading &reading, QThread *receiver)
 {
-    reading.read = readTextFile(reading.path, &reading.decoded, &reading.error);
+    reading.read = readTextFile(reading.path, &reading.decoded, &reading.error, &reading.identity);
     if (!reading.read || reading.cancelled)
         return;
     const QString text = std::move(reading.decoded.text);
@@ -157,7 +158,7 @@ bool DocumentLoader::open(const QString &name, QString *errorString)
     if (!readTextFileStart(name, firstPartBytes, &head, &size, errorString))
         return false;
     if (size <= wholeFileBytes) {
-        if (!readTextFile(name, &reading->decoded, errorString))
+        if (!readTextFile(name, &reading->decoded, errorString, &reading->identity))
             return false;
         reading->firstPart = std::move(reading->decoded.text);
         pending = reading;
@@ -203,7 +204,7 @@ void DocumentLoader::start()
     current = std::move(pending);
     replaceText(editor, current->firstPart);
     if (!current->reader) {
-        takeDetails(current->decoded);
+        takeDetails(*current);
         current.reset();
         return;
     }
@@ -213,8 +214,10 @@ void DocumentLoader::start()
     readerDelay.start();
 }
 
-void DocumentLoader::takeDetails(const DecodedText &decoded)
+void DocumentLoader::takeDetails(const Reading &reading)
 {
+    const DecodedText &decoded = reading.decoded;
+    fileIdentity = reading.identity;
     fileEncoding = decoded.encoding;
     fileBinaryLike = decoded.binaryLike;
     fileLongestParagraph = decoded.longestParagraph;
@@ -239,7 +242,7 @@ void DocumentLoader::receive(const std::shared_ptr<Reading> &reading)
         emit failed();
         return;
     }
-    takeDetails(reading->decoded);
+    takeDetails(*reading);
     adopt(document.release(), std::move(reading->paragraphLengths), std::move(reading->readied));
     end();
     emit completed();

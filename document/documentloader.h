@@ -61,6 +61,8 @@ public:
     TextEncoding encoding() const { return fileEncoding; }
     bool binaryLike() const { return fileBinaryLike; }
     int longestParagraph() const { return fileLongestParagraph; }
+    // The file's identity as it was read.
+    FileIdentity identity() const { return fileIdentity; }
     // Why the file could not be read, after failed().
     QString errorString() const { return failure; }
 
@@ -84,7 +86,7 @@ private:
     void startReader();
     bool eventFilter(QObject *watched, QEvent *event) override;
     void receive(const std::shared_ptr<Reading> &reading);
-    void takeDetails(const DecodedText &decoded);
+    void takeDetails(const Reading &reading);
     void adopt(QTextDocument *document, QVector<int> paragraphLengths, QVector<int> readied);
     void end();
 
@@ -97,6 +99,7 @@ private:
     TextEncoding fileEncoding = TextEncoding::Utf8;
     bool fileBinaryLike = false;
     int fileLongestParagraph = 0;
+    FileIdentity fileIdentity;
     QString failure;
     bool loading = false;
     qint64 wholeFileBytes;

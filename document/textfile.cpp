@@ -654,14 +654,35 @@ bool openTextFile(const QString &path, Descriptor *file, struct stat *info, QStr
     return true;
 }
 
+FileIdentity identityOf(const struct stat &info)
+{
+    FileIdentity identity;
+    identity.exists = true;
+    identity.device = quint64(info.st_dev);
+    identity.inode = quint64(info.st_ino);
+    identity.size = qint64(info.st_size);
+    identity.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return identity;
+}
+
 } // namespace
 
-bool readTextFile(const QString &path, DecodedText *decoded, QString *errorString)
+FileIdentity identifyFile(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return FileIdentity();
+    return identityOf(info);
+}
+
+bool readTextFile(const QString &path, DecodedText *decoded, QString *errorString, FileIdentity *identity)
 {
     Descriptor file;
     struct stat info;
     if (!openTextFile(path, &file, &info, errorString))
         return false;
+    if (identity)
+        *identity = identityOf(info);
     QByteArray bytes;
     if (const int error = readWhole(file.get(), info.st_size, &bytes))
         return fail(errorString, error == EFBIG ? tooLargeReason() : systemReason(error));
@@ -712,11 +733,25 @@ bool openTextFile(const QString &path, QFile *file, QString *errorString)
 
 } // namespace
 
-bool readTextFile(const QString &path, DecodedText *decoded, QString *errorString)
+FileIdentity identifyFile(const QString &path)
+{
+    const QFileInfo info(path);
+    FileIdentity identity;
+    if (!info.exists())
+        return identity;
+    identity.exists = true;
+    identity.size = info.size();
+    identity.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
+    return identity;
+}
+
+bool readTextFile(const QString &path, DecodedText *decoded, QString *errorString, FileIdentity *identity)
 {
     QFile file;
     if (!openTextFile(path, &file, errorString))
         return false;
+    if (identity)
+        *identity = identifyFile(path);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return fail(errorString, file.errorString());

@@ -44,6 +44,29 @@ DecodedText decodeFile(const QByteArray &bytes);
 // The text alone.
 QString decodeText(const QByteArray &bytes);
 
+// Which file a path names and the state it is in, as far as its status tells:
+// a file that another program changed, replaced or removed no longer has the
+// identity it had.
+struct FileIdentity
+{
+    bool exists = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0; // the modification time, in nanoseconds since the epoch
+
+    bool operator==(const FileIdentity &other) const
+    {
+        return exists == other.exists && device == other.device && inode == other.inode && size == other.size
+               && modifiedNs == other.modifiedNs;
+    }
+    bool operator!=(const FileIdentity &other) const { return !(*this == other); }
+};
+
+// The identity of the file at `path`, through symbolic links; `exists` is false
+// when there is none.
+FileIdentity identifyFile(const QString &path);
+
 // A string holds at most 2^30 UTF-16 code units, and UTF-8 can spend as little
 // as one byte on each of them: a larger file could not be held as text.
 constexpr qint64 largestTextFile = 1000 * 1000 * 1000;
@@ -51,8 +74,10 @@ constexpr qint64 largestTextFile = 1000 * 1000 * 1000;
 // Reads a regular file whole. False, with `decoded` untouched and
 // `errorString` saying why, when the path is not a regular file (missing, a
 // folder, a FIFO, a device), is larger than 1 GB (more than the editor's text
-// can hold) or cannot be read.
-bool readTextFile(const QString &path, DecodedText *decoded, QString *errorString);
+// can hold) or cannot be read. `identity`, when given, gets the file's identity
+// as it was opened.
+bool readTextFile(const QString &path, DecodedText *decoded, QString *errorString,
+                  FileIdentity *identity = nullptr);
 
 // Checks the file as readTextFile does and reads its first `count` bytes (all
 // of a smaller file) into `head`, and its size into `size`.
