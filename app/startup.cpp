@@ -7,6 +7,10 @@
 #include <QApplication>
 #include <QSettings>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#endif
+
 namespace {
 
 void openCommandLineFile(MainWindow &window, const QStringList &arguments)
@@ -24,6 +28,11 @@ void prepareToolkit()
     // window loads and sets up the system's OpenGL driver: under X11 with Mesa
     // some 40 ms of every start-up.
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+#ifdef Q_OS_UNIX
+    // A write past the file size limit (ulimit -f) then fails with EFBIG, which
+    // a save reports and recovers from, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 void prepareMainWindow(MainWindow &window, const QStringList &arguments, QSettings &settings)

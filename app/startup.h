@@ -10,7 +10,8 @@ QT_END_NAMESPACE
 
 class MainWindow;
 
-// Sets what the toolkit must know before the application object exists.
+// Sets what the toolkit must know before the application object exists, and
+// has the process ignore the signal of a file size limit.
 void prepareToolkit();
 
 // Prepares the freshly built, hidden main window: opens the document named as
