@@ -19,6 +19,7 @@ QT_END_NAMESPACE
 
 class MessageBar;
 enum class TextEncoding;
+struct Leftover;
 class DocumentLoader;
 class LoadProgress;
 
@@ -116,6 +117,10 @@ private:
     void newDocument();
     void openFileDialog();
     bool saveFile(const QString &path, TextEncoding encoding);
+    // In document/interruptedsavecommands.cpp.
+    void tidyInterruptedSaves(const QString &path);
+    void offerBackup(const QString &path, const Leftover &backup);
+    void restoreInterruptedSave(const QString &path, const Leftover &backup);
     void refreshPaste();
     QString searchKey(const QString &text) const;
     void followDocumentForSearch();

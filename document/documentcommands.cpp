@@ -106,6 +106,7 @@ void MainWindow::loadFile(const QString &path)
         takeLoadedFileDetails();
     ui->textEdit->document()->clearUndoRedoStacks(QTextDocument::UndoAndRedoStacks);
     updateTitle(false);
+    tidyInterruptedSaves(path);
 }
 
 // What the file turned out to be once all of it was read: the encoding it is
@@ -235,6 +236,7 @@ bool MainWindow::saveFile(const QString &path, TextEncoding encoding)
             return false;
         encoding = TextEncoding::Utf8;
     }
+    tidyInterruptedSaves(path);
     QString reason;
     if (!saveDocument(path, document, encoding, &reason)) {
         warnSaveFailed(this, path, reason);

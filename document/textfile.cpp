@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/textfile.h"
 
+#include "document/interruptedsave.h"
 #include "document/windows1256.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,6 @@
 #ifdef Q_OS_UNIX
 #include <QDir>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdlib>
@@ -360,20 +360,32 @@ qint64 copyContents(int from, int to)
 }
 
 // Creates a file that did not exist, in the folder open as `folder`, named
-// `prefix` and six random letters. The descriptor, or -1 with errno set.
-int createUniqueFile(int folder, const QByteArray &prefix, mode_t mode, QByteArray *name)
+// `prefix` and six random letters, and locks it for as long as it stays open,
+// so that no other process takes it for a leftover. When it is to be renamed
+// to `finalPrefix` and the same letters later, that name is free too. The
+// descriptor, or -1 with errno set.
+int createUniqueFile(int folder, const QByteArray &prefix, mode_t mode, QByteArray *name,
+                     const QByteArray &finalPrefix = QByteArray())
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray candidate = prefix;
+        QByteArray random;
         for (int i = 0; i < 6; ++i)
-            candidate += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+            random += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+        struct stat taken;
+        if (!finalPrefix.isEmpty()
+            && ::fstatat(folder, (finalPrefix + random).constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
+            continue;
+        const QByteArray candidate = prefix + random;
         const int fd = ::openat(folder, candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) {
-            *name = candidate;
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        *name = candidate;
+        if (fd < 0 || lockNewSaveFile(folder, candidate, fd))
             return fd;
-        }
+        ::close(fd);
     }
+    errno = EEXIST;
     return -1;
 }
 
@@ -463,9 +475,12 @@ bool replaceFile(const QByteArray &path, const struct stat *old, const QTextDocu
     if (!folder.isOpen())
         return fail(errorString, systemReason(errno));
     QByteArray temporaryName;
-    Descriptor file(createUniqueFile(folder.get(), QByteArrayLiteral(".kivo-save-"), 0666, &temporaryName));
+    Descriptor file(createUniqueFile(folder.get(), saveFilePrefix(where.name, SaveFileKind::Temporary, false), 0666,
+                                     &temporaryName));
     if (!file.isOpen())
         return fail(errorString, systemReason(errno));
+    // Holds the temporary's lock past the close, until it has its new name.
+    const Descriptor lock(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
 
     int error = 0;
     qint64 written = 0;
@@ -495,43 +510,78 @@ struct Backup
 {
     Descriptor folder;
     QByteArray name;
+    QByteArray origin; // the companion saying whose copy it is, in the cache folder
     QString path;
-    Descriptor file;
+    Descriptor file; // locked while it is open
 
+    // The companion goes first: a backup in the cache folder without one is
+    // taken for an unfinished one.
     void remove()
     {
+        if (!origin.isEmpty())
+            ::unlinkat(folder.get(), origin.constData(), 0);
         if (!name.isEmpty())
             ::unlinkat(folder.get(), name.constData(), 0);
+        origin.clear();
         name.clear();
     }
 };
 
-// Copies the file open as `original` to a new file beside it or, when its
-// folder takes no new files, under the user's cache folder. 0, or the error.
-int makeBackup(int original, const Location &where, Backup *backup)
+// Creates the file for a backup of the file named `fileName`, in the folder
+// open as `folder`, under its temporary name. False with errno set.
+bool createBackupFile(const QByteArray &fileName, bool inCache, Backup *backup)
 {
-    const QByteArray stem = where.name.left(200) + ".kivo-backup-";
-    backup->folder.reset(openFolder(where.folder));
-    if (backup->folder.isOpen())
-        backup->file.reset(createUniqueFile(backup->folder.get(), '.' + stem, 0600, &backup->name));
-    QString folderPath = QFile::decodeName(where.folder);
-    if (!backup->file.isOpen()) {
+    backup->file.reset(createUniqueFile(backup->folder.get(), saveFilePrefix(fileName, SaveFileKind::Temporary, inCache),
+                                        0600, &backup->name, saveFilePrefix(fileName, SaveFileKind::Backup, inCache)));
+    if (!backup->file.isOpen())
         backup->name.clear();
-        folderPath = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QLatin1String("/kivo");
+    return backup->file.isOpen();
+}
+
+// Writes the companion of the backup to be named `backupName` in the cache
+// folder: the path of the file it is a copy of. 0, or the error.
+int writeOrigin(const QByteArray &path, const QByteArray &backupName, Backup *backup)
+{
+    backup->origin = originName(backupName);
+    Descriptor origin(::openat(backup->folder.get(), backup->origin.constData(),
+                               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!origin.isOpen() || !writeFully(origin.get(), path.constData(), path.size()) || ::fsync(origin.get()) != 0
+        || !origin.close())
+        return errno;
+    return 0;
+}
+
+// Copies the file at `path`, open as `original`, to a new file beside it or,
+// when its folder takes no new files, under the user's cache folder, with a
+// companion there that names the file. The copy takes its backup name only once
+// it is whole. 0, or the error.
+int makeBackup(int original, const QByteArray &path, Backup *backup)
+{
+    const Location where = locate(path);
+    backup->folder.reset(openFolder(where.folder));
+    QString folderPath = QFile::decodeName(where.folder);
+    const bool inCache = !backup->folder.isOpen() || !createBackupFile(where.name, false, backup);
+    if (inCache) {
+        folderPath = backupCacheFolder();
         if (!QDir().mkpath(folderPath))
             return EACCES;
         backup->folder.reset(openFolder(QFile::encodeName(folderPath)));
-        if (!backup->folder.isOpen())
+        if (!backup->folder.isOpen() || !createBackupFile(where.name, true, backup))
             return errno;
-        backup->file.reset(createUniqueFile(backup->folder.get(), stem, 0600, &backup->name));
-        if (!backup->file.isOpen()) {
-            backup->name.clear();
-            return errno;
-        }
     }
-    backup->path = folderPath + QLatin1Char('/') + QFile::decodeName(backup->name);
     if (copyContents(original, backup->file.get()) < 0 || ::fsync(backup->file.get()) != 0)
         return errno;
+    const QByteArray backupName = saveFilePrefix(where.name, SaveFileKind::Backup, inCache) + backup->name.right(6);
+    if (inCache) {
+        if (const int error = writeOrigin(path, backupName, backup))
+            return error;
+    }
+    if (::renameat(backup->folder.get(), backup->name.constData(), backup->folder.get(), backupName.constData()) != 0)
+        return errno;
+    backup->name = backupName;
+    // So that the backup has its name before the file changes, crash or not.
+    ::fsync(backup->folder.get());
+    backup->path = folderPath + QLatin1Char('/') + QFile::decodeName(backup->name);
     return 0;
 }
 
@@ -550,7 +600,7 @@ bool writeInPlace(const QByteArray &path, const QTextDocument &document, TextEnc
     if (!file.isOpen())
         return fail(errorString, systemReason(errno));
     Backup backup;
-    if (const int error = makeBackup(file.get(), locate(path), &backup)) {
+    if (const int error = makeBackup(file.get(), path, &backup)) {
         backup.remove();
         return fail(errorString, TextFile::tr("No backup copy of the old text could be made: %1").arg(systemReason(error)));
     }

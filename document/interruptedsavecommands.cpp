@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/mainwindow.h"
+
+#include "app/messagebar.h"
+#include "document/documentloader.h"
+#include "document/interruptedsave.h"
+
+#include <QDir>
+
+// Clears up after saves of the file at `path` that did not finish: their
+// temporaries go, and the newest backup of the file's old text is offered to be
+// put back, once the file being opened has been read whole.
+void MainWindow::tidyInterruptedSaves(const QString &path)
+{
+    QVector<Leftover> backups;
+    for (const Leftover &leftover : findLeftovers(path)) {
+        if (leftover.kind == Leftover::Temporary)
+            removeLeftover(leftover);
+        else
+            backups.append(leftover);
+    }
+    if (backups.isEmpty())
+        return;
+    const Leftover newest = backups.first();
+    if (!loader->isLoading()) {
+        offerBackup(path, newest);
+        return;
+    }
+    // What the load has to say when it completes would take the offer's place.
+    auto *waiting = new QObject(this);
+    connect(loader, &DocumentLoader::ended, waiting, &QObject::deleteLater);
+    connect(loader, &DocumentLoader::completed, waiting, [this, path, newest] {
+        if (currentFile == path)
+            offerBackup(path, newest);
+    });
+}
+
+// Offers to put the backup's text back into the file at `path`, or to throw
+// the backup away; then the next older backup, if any, is offered.
+void MainWindow::offerBackup(const QString &path, const Leftover &backup)
+{
+    messageBar->showMessage(
+        tr("An earlier save of %1 did not finish; the file may be incomplete.").arg(QDir::toNativeSeparators(path)),
+        QVector<MessageAction>{{tr("Restore"), [this, path, backup] { restoreInterruptedSave(path, backup); }},
+                               {tr("Discard"), [this, path, backup] {
+                                    removeLeftover(backup);
+                                    tidyInterruptedSaves(path);
+                                }}});
+}
+
+// Puts the backup's text back into the file and, when that is the file shown,
+// opens it again.
+void MainWindow::restoreInterruptedSave(const QString &path, const Leftover &backup)
+{
+    const bool shown = path == currentFile;
+    if (shown && modified
+        && !askToContinue(this, tr("Restore"), tr("File has been changed. Continue?"))) {
+        offerBackup(path, backup);
+        return;
+    }
+    QString reason;
+    if (!restoreBackup(backup, &reason)) {
+        messageBar->showMessage(tr("The old text of %1 could not be put back: %2")
+                                    .arg(QDir::toNativeSeparators(path), reason));
+        return;
+    }
+    if (shown)
+        loadFile(path);
+}
