@@ -36,11 +36,19 @@ void MainWindow::tidyInterruptedSaves(const QString &path)
 }
 
 // Offers to put the backup's text back into the file at `path`, or to throw
-// the backup away; then the next older backup, if any, is offered.
+// the backup away; then the next older backup, if any, is offered. What the
+// bar said before stays above, such as that the file was not UTF-8.
 void MainWindow::offerBackup(const QString &path, const Leftover &backup)
 {
+    QString text =
+        tr("An earlier save of %1 did not finish; the file may be incomplete.").arg(QDir::toNativeSeparators(path));
+    const QString before = messageBar->message();
+    if (before.contains(text))
+        text = before;
+    else if (!before.isEmpty())
+        text = before + QLatin1Char('\n') + text;
     messageBar->showMessage(
-        tr("An earlier save of %1 did not finish; the file may be incomplete.").arg(QDir::toNativeSeparators(path)),
+        text,
         QVector<MessageAction>{{tr("Restore"), [this, path, backup] { restoreInterruptedSave(path, backup); }},
                                {tr("Discard"), [this, path, backup] {
                                     removeLeftover(backup);
