@@ -24,6 +24,8 @@ namespace {
 // in the background, and in the middle of a two-byte character, so that the
 // load finds it is not UTF-8 and has that to say too.
 constexpr rlim_t stopAt = 1536002;
+// Before the old text has all been copied to the backup.
+constexpr rlim_t stopInBackup = 50000;
 constexpr int exitCannotDropPrivileges = 77;
 
 extern "C" void stopAtFileSizeLimit(int)
@@ -304,37 +306,42 @@ void InterruptedSaveTest::leftoversOfAFile()
 void InterruptedSaveTest::killedSaveIsCleared_data()
 {
     QTest::addColumn<QString>("why");
+    QTest::addColumn<qint64>("stop");
     QTest::addColumn<QString>("next"); // what the window does once the save was killed
-    QTest::addColumn<QString>("answer"); // to the offer of the backup
+    QTest::addColumn<QString>("answer"); // to the offer of the backup, if there is one
 
-    QTest::newRow("hard link, restored") << "hard link" << "open" << "Restore";
-    QTest::newRow("hard link, discarded") << "hard link" << "open" << "Discard";
-    QTest::newRow("read-only folder, restored") << "read-only folder" << "open" << "Restore";
-    QTest::newRow("read-only folder, discarded") << "read-only folder" << "open" << "Discard";
-    QTest::newRow("replaced, then opened") << "" << "open" << "";
-    QTest::newRow("replaced, then saved") << "" << "save" << "";
+    const qint64 stop = stopAt;
+    QTest::newRow("hard link, restored") << "hard link" << stop << "open" << "Restore";
+    QTest::newRow("hard link, discarded") << "hard link" << stop << "open" << "Discard";
+    QTest::newRow("hard link, killed making the backup") << "hard link" << qint64(stopInBackup) << "open" << "";
+    QTest::newRow("read-only folder, restored") << "read-only folder" << stop << "open" << "Restore";
+    QTest::newRow("read-only folder, discarded") << "read-only folder" << stop << "open" << "Discard";
+    QTest::newRow("replaced, then opened") << "" << stop << "open" << "";
+    QTest::newRow("replaced, then saved") << "" << stop << "save" << "";
 }
 
 // A save killed midway leaves its files behind. While the saving process lives
 // they are left alone; once it is gone, the next open or save removes a
-// temporary, and offers to put the old text back from a backup: Restore does,
-// in the same file, and opens it again; Discard deletes the backup.
+// temporary (a backup not yet whole is one), and offers to put the old text
+// back from a backup: Restore does, in the same file, and opens it again;
+// Discard deletes the backup.
 void InterruptedSaveTest::killedSaveIsCleared()
 {
     QFETCH(QString, why);
+    QFETCH(qint64, stop);
     QFETCH(QString, next);
     QFETCH(QString, answer);
-    const bool inPlace = !why.isEmpty();
+    const bool inPlace = !answer.isEmpty(); // and the file half written
     const bool inCache = why == QLatin1String("read-only folder");
     const QString kivoCache = cache + QStringLiteral("/kivo");
     prepareFile(why);
     const ino_t inode = inodeOf(path);
 
-    SavingChild child(path, newDocument, [inCache] {
+    SavingChild child(path, newDocument, [inCache, stop] {
         if (inCache && !becomeOrdinaryUser())
             _exit(exitCannotDropPrivileges);
         signal(SIGXFSZ, stopAtFileSizeLimit);
-        limitFileSize(stopAt);
+        limitFileSize(rlim_t(stop));
     });
     QVERIFY(child.started());
     const int status = child.wait();
@@ -343,7 +350,7 @@ void InterruptedSaveTest::killedSaveIsCleared()
     QVERIFY2(status != -1 && WIFSTOPPED(status), qPrintable(describe(status)));
 
     // The save is under way: its backup is whole and the file half written, or
-    // its temporary half written.
+    // its temporary or backup half written.
     const QStringList expectedFiles{inPlace ? "*.kivo-backup-??????" : "*.kivo-save-??????"};
     QCOMPARE(QDir(inCache ? kivoCache : folder).entryList(expectedFiles, QDir::Files | QDir::Hidden).size(), 1);
     const QByteArray incomplete = readBytes(path);
