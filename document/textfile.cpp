@@ -527,8 +527,8 @@ struct Backup
     }
 };
 
-// Creates the file for a backup of the file named `fileName`, in the folder
-// open as `folder`, under its temporary name. False with errno set.
+// Creates the file for a backup of the file named `fileName` in the backup's
+// folder, under its temporary name. False with errno set.
 bool createBackupFile(const QByteArray &fileName, bool inCache, Backup *backup)
 {
     backup->file.reset(createUniqueFile(backup->folder.get(), saveFilePrefix(fileName, SaveFileKind::Temporary, inCache),
