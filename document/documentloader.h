@@ -51,9 +51,6 @@ public:
     void complete();
     // Leaves the document with what has arrived.
     void stop();
-    // Gives the load under way another `ready`, unless its other thread has
-    // begun; returns whether it did.
-    bool readyWith(Ready ready);
     // How much of the document is built, in percent; -1 while the file is read.
     int percentDone() const;
     // What the file turned out to be, once its whole text has been read: from

@@ -188,7 +188,7 @@ void BadSettingsTest::titleStyle()
 
     MainWindow *window = start();
     QCOMPARE(MainWindowProbe::ui(*window)->actionFull_Address->isChecked(), fullPath);
-    QCOMPARE(window->windowTitle(), QStringLiteral("*%1 - Kivo").arg(fullPath ? path : QStringLiteral("notes.txt")));
+    QCOMPARE(window->windowTitle(), QStringLiteral("%1 - Kivo").arg(fullPath ? path : QStringLiteral("notes.txt")));
     checkUsable(window);
 }
 
