@@ -201,7 +201,8 @@ void BadSettingsTest::geometryBeyondTheScreen_data()
     QTest::newRow("as large as the screen") << screen << false << false << QRect();
     const QRect sane(screen.topLeft() + QPoint(40, 30), QSize(500, 200));
     QTest::newRow("on the screen") << sane << false << true << sane;
-    QTest::newRow("maximized") << QRect(0, 0, 100000, 100000) << true << false << QRect();
+    // Left to the window system, which gives it the screen.
+    QTest::newRow("maximized") << QRect(-50000, -50000, 500, 200) << true << false << QRect();
 }
 
 // However large, and wherever, the stored window was, it starts wholly on the
