@@ -32,7 +32,7 @@ class DocumentLoader : public QObject
 
 public:
     // `ready` runs in the other thread on the document it has built, given the
-    // editor's text option as the load began; what it returns goes with the
+    // editor's text option as that thread began; what it returns goes with the
     // document to `prepare`, which readies it, of paragraphs of the lengths
     // given, before the editor takes it.
     using Ready = std::function<QVector<int>(QTextDocument *document, const QTextOption &option)>;
