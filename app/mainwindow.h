@@ -13,7 +13,6 @@ class QEvent;
 class QFont;
 class QTextCursor;
 class QTextDocument;
-class QTextOption;
 class Ui_MainWindow;
 QT_END_NAMESPACE
 
@@ -99,11 +98,7 @@ private:
     void setUpLoading();
     void completeLoading();
     void loadCompleted();
-    void recordLayoutChange(const QTextOption &option);
-    static void recordLayoutEdit(QTextDocument *document);
     void selectForward(const QTextCursor &selection);
-    void recordLayoutEditOnArrival();
-    void prepareLoadedDocument(QTextDocument *document, QVector<int> paragraphLengths, QVector<int> readied);
     void takeLoadedFileDetails();
     void setReadOnly(bool readOnly);
     void showReadOnlyNotice(const QString &before);
@@ -143,8 +138,6 @@ private:
     KeyChanges searchTextChanges;
     DocumentLoader *loader = nullptr;
     LoadProgress *loadProgress = nullptr;
-    bool layoutEditPending = false; // the layout mode was set while a load was under way
-    bool layoutEditInReader = false; // to be recorded on the loaded document in the reader's thread
 
     friend class qMatch;
     friend struct MainWindowProbe;

@@ -8,21 +8,22 @@
 #include <QDataStream>
 #include <QDockWidget>
 #include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QToolBar>
+#include <QWindow>
 
 #include <algorithm>
 
 namespace {
 
+// A font that is not stored, or not usable, leaves the form's font, which is
+// then written back in its place.
 void applyEditorFont(MainWindow &window, const QVariant &stored)
 {
-    // -1 is what the key reads as when no font has been stored.
-    if (stored == QVariant(-1))
-        return;
-    const QFont font = stored.value<QFont>();
-    if (isUsableEditorFont(font))
-        window.setEditorFont(font);
+    if (const std::optional<QFont> font = storedEditorFont(stored))
+        window.setEditorFont(*font);
 }
 
 // The toolkit reads a geometry without checking that it is all there, and
@@ -43,10 +44,64 @@ bool isCompleteGeometry(const QByteArray &geometry)
     return geometry.size() >= required;
 }
 
+// `frame` moved, and shrunk where it is larger, so that it lies wholly inside
+// `area`.
+QRect fittedInto(QRect frame, const QRect &area)
+{
+    frame.setSize(frame.size().boundedTo(area.size()));
+    frame.moveLeft(qBound(area.left(), frame.left(), area.right() - frame.width() + 1));
+    frame.moveTop(qBound(area.top(), frame.top(), area.bottom() - frame.height() + 1));
+    return frame;
+}
+
+// The screen that holds most of `frame`, or the primary screen when none
+// holds any of it.
+QScreen *screenHolding(const QRect &frame)
+{
+    QScreen *holding = QGuiApplication::primaryScreen();
+    qint64 most = 0;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        const QRect common = screen->geometry().intersected(frame);
+        const qint64 area = qint64(common.width()) * common.height();
+        if (area > most) {
+            most = area;
+            holding = screen;
+        }
+    }
+    return holding;
+}
+
+// The frame the window will have once shown: before that the toolkit knows
+// it only from the window's platform window, and places the frame where the
+// window is moved to.
+QRect frameOnceShown(MainWindow &window)
+{
+    window.winId();
+    const QMargins margins = window.windowHandle()->frameMargins();
+    return QRect(window.pos(), window.size().grownBy(margins));
+}
+
+// The toolkit brings a stored window that lies on no screen back onto one,
+// but leaves it as large as it was, and leaves it partly off the screen: a
+// window whose title bar or edges cannot be reached. Maximized or full screen,
+// the window takes the screen's size anyway.
+void fitOntoScreen(MainWindow &window)
+{
+    if (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    const QRect frame = frameOnceShown(window);
+    const QScreen *screen = screenHolding(frame);
+    if (!screen || screen->availableGeometry().contains(frame))
+        return;
+    const QRect fitted = fittedInto(frame, screen->availableGeometry());
+    window.resize(window.size() - (frame.size() - fitted.size()));
+    window.move(fitted.topLeft());
+}
+
 void restoreWindowGeometry(MainWindow &window, const QByteArray &geometry)
 {
-    if (isCompleteGeometry(geometry))
-        window.restoreGeometry(geometry);
+    if (isCompleteGeometry(geometry) && window.restoreGeometry(geometry))
+        fitOntoScreen(window);
 }
 
 // A window state cut off where one of its sections ends reads as a state
@@ -86,7 +141,7 @@ void readSettings(MainWindow &window, QSettings &settings)
         openPanelAsFormArrangesIt(window);
     window.setFullAddress(settings.value(settingsKey::fullAddress, 0).toBool());
     window.setLayoutMode(settings.value(settingsKey::layoutMode, int(LayoutMode::WrappedAuto)).toInt());
-    applyEditorFont(window, settings.value(settingsKey::font, -1));
+    applyEditorFont(window, settings.value(settingsKey::font));
 }
 
 void MainWindow::writeSettings()

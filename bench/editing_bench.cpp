@@ -56,25 +56,6 @@ void switchLayout(benchmark::State &state, qint64 bytes, bool cursorInTheMiddle)
     labelWithSize(state, bytes);
 }
 
-void undoLayoutSwitch(benchmark::State &state, qint64 bytes)
-{
-    ShownWindow editor;
-    editor.open(mixedDocument(bytes));
-    QAction *undo = editor.action("actionUndo");
-    bool wrapped = true;
-    for (auto _ : state) {
-        state.PauseTiming();
-        editor.layOutCompletely();
-        QAction *mode = otherLayoutMode(editor, wrapped);
-        editor.untilPainted([&] { mode->trigger(); });
-        editor.layOutCompletely();
-        state.ResumeTiming();
-        if (!editor.untilPainted([&] { undo->trigger(); }))
-            return reportUnpainted(state);
-    }
-    labelWithSize(state, bytes);
-}
-
 void typeInTheMiddle(benchmark::State &state, qint64 bytes)
 {
     ShownWindow editor;
@@ -133,9 +114,6 @@ const bool registered = [] {
                     [](benchmark::State &state) { switchLayout(state, scaledSize(largeDocument), false); });
     addPrepared(benchmarkName("LayoutSwitchToFirstPaint/CursorInTheMiddle", largeDocument),
                 [](benchmark::State &state) { switchLayout(state, scaledSize(largeDocument), true); });
-    const QString undo =
-        addPrepared(benchmarkName("UndoLayoutSwitchToFirstPaint", largeDocument),
-                    [](benchmark::State &state) { undoLayoutSwitch(state, scaledSize(largeDocument)); });
     addPrepared(benchmarkName("FirstKeystrokeAfterOpening/AtTheStart", largeDocument),
                 [](benchmark::State &state) { typeRightAfterOpening(state, scaledSize(largeDocument), false); });
     addPrepared(benchmarkName("FirstKeystrokeAfterOpening/InTheMiddle", largeDocument),
@@ -147,7 +125,6 @@ const bool registered = [] {
     registerTimed(smallKeystroke, [](benchmark::State &state) { typeInTheMiddle(state, smallDocument); });
 
     addRatio(QStringLiteral("layout switch / open, to first paint"), layoutSwitch, open, 1);
-    addRatio(QStringLiteral("undo of a layout switch / open, to first paint"), undo, open, 2);
     addRatio(QStringLiteral("keystroke in the middle, 10 MB / 1 KB"), largeKeystroke, smallKeystroke, 10);
     return true;
 }();

@@ -54,7 +54,7 @@ void openAtStartUp(benchmark::State &state, qint64 bytes)
 }
 
 // The same done the straightforward way: a text stream, the toolkit's own
-// layout, and the layout mode applied by putting the whole text in again.
+// layout, and the layout mode applied as the document's text option.
 void openStraightforwardly(benchmark::State &state, qint64 bytes)
 {
     const QString path = writeDocumentFile(QStringLiteral("plain.txt"), bytes);
@@ -69,8 +69,6 @@ void openStraightforwardly(benchmark::State &state, qint64 bytes)
         option.setWrapMode(QTextOption::WordWrap);
         option.setTextDirection(Qt::LayoutDirectionAuto);
         edit->document()->setDefaultTextOption(option);
-        edit->selectAll();
-        edit->textCursor().insertText(edit->toPlainText());
         if (!showUntilPainted(*edit, edit.get()))
             return reportUnpainted(state);
         state.PauseTiming();

@@ -95,8 +95,6 @@ void MainWindow::loadFile(const QString &path)
         messageBar->showMessage(openFailure(path, reason));
         return;
     }
-    layoutEditPending = false;
-    layoutEditInReader = false;
     currentFile = path;
     messageBar->clearMessage();
     loader->start();
@@ -163,8 +161,6 @@ void MainWindow::reportFailedLoad(QString path)
 void MainWindow::newDocument()
 {
     loader->stop();
-    layoutEditPending = false;
-    layoutEditInReader = false;
     currentFile.clear();
     currentEncoding = TextEncoding::Utf8;
     messageBar->clearMessage();

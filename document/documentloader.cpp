@@ -184,8 +184,7 @@ void DocumentLoader::startReader()
     readerDelay.stop();
     if (loading && !current->started) {
         current->started = true;
-        if (!current->ready)
-            current->ready = ready;
+        current->ready = ready;
         current->option = editor->document()->defaultTextOption();
         current->reader->start();
     }
@@ -280,14 +279,6 @@ void DocumentLoader::adopt(QTextDocument *document, QVector<int> paragraphLength
     // The scroll bar gets the document's height from the event loop.
     QScrollBar *bar = editor->verticalScrollBar();
     QTimer::singleShot(0, bar, [bar, scrolled] { bar->setValue(scrolled); });
-}
-
-bool DocumentLoader::readyWith(Ready otherReady)
-{
-    if (!loading || current->started)
-        return false;
-    current->ready = std::move(otherReady);
-    return true;
 }
 
 void DocumentLoader::complete()

@@ -32,7 +32,7 @@ class DocumentLoader : public QObject
 
 public:
     // `ready` runs in the other thread on the document it has built, given the
-    // editor's text option as the load began; what it returns goes with the
+    // editor's text option as that thread began; what it returns goes with the
     // document to `prepare`, which readies it, of paragraphs of the lengths
     // given, before the editor takes it.
     using Ready = std::function<QVector<int>(QTextDocument *document, const QTextOption &option)>;
@@ -51,9 +51,6 @@ public:
     void complete();
     // Leaves the document with what has arrived.
     void stop();
-    // Gives the load under way another `ready`, unless its other thread has
-    // begun; returns whether it did.
-    bool readyWith(Ready ready);
     // How much of the document is built, in percent; -1 while the file is read.
     int percentDone() const;
     // What the file turned out to be, once its whole text has been read: from

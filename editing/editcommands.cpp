@@ -2,7 +2,6 @@
 #include "app/mainwindow.h"
 
 #include "app/settings.h"
-#include "document/documentloader.h"
 #include "ui_mainwindow.h"
 
 #include <QEvent>
@@ -41,28 +40,6 @@ QTextOption layoutOption(LayoutMode mode)
 }
 
 } // namespace
-
-// Records a layout change as one undoable edit that leaves every character as
-// it was: a character put in and taken out again, in one edit block. Replacing
-// the whole text by itself would do the same, but makes the toolkit lay out
-// every paragraph at once, and undoing it takes minutes on a large document.
-// An empty document gets no edit. The edit is made at the end, where it
-// changes nothing the user sees, and where a file that ends its last line has
-// an empty paragraph: a long paragraph elsewhere keeps what the toolkit made of
-// its text.
-void MainWindow::recordLayoutEdit(QTextDocument *document)
-{
-    if (document->isEmpty())
-        return;
-    QTextCursor edit(document);
-    // Placed outside an edit block, the cursor would find its place on the
-    // line, which takes a pass over the whole paragraph.
-    edit.beginEditBlock();
-    edit.setPosition(document->characterCount() - 1);
-    edit.insertText(QStringLiteral(" "));
-    edit.deletePreviousChar();
-    edit.endEditBlock();
-}
 
 void MainWindow::refreshPaste()
 {
@@ -155,8 +132,9 @@ void MainWindow::insertMark(QChar mark)
     ui->textEdit->insertPlainText(QString(mark));
 }
 
-// While a file is still being loaded (at start-up), the new layout shows at
-// once, and is recorded as an edit once the whole text is in.
+// Only the look of the text changes: the document, its undo steps and its
+// modified state stay as they were. While a file is still being loaded, the
+// loaded document takes the option from the one shown.
 void MainWindow::setLayoutMode(int code)
 {
     const LayoutMode mode = LayoutMode(code);
@@ -164,23 +142,8 @@ void MainWindow::setLayoutMode(int code)
     ui->actionLeft_To_Right->setChecked(mode == LayoutMode::NoWrapLeftToRight);
     ui->actionRight_To_Left->setChecked(mode == LayoutMode::NoWrapRightToLeft);
 
-    if (loader->isLoading()) {
-        ui->textEdit->document()->setDefaultTextOption(layoutOption(mode));
-        recordLayoutEditOnArrival();
-        return;
-    }
-    recordLayoutChange(layoutOption(mode));
-}
-
-// Records a layout change as an edit and then puts `option` in; a long
-// paragraph the edit leaves alone takes the new option with its glyphs as they
-// are. The selection stays, forward.
-void MainWindow::recordLayoutChange(const QTextOption &option)
-{
     const QTextCursor selection = ui->textEdit->textCursor();
-    QTextDocument *document = ui->textEdit->document();
-    recordLayoutEdit(document);
-    document->setDefaultTextOption(option);
+    ui->textEdit->document()->setDefaultTextOption(layoutOption(mode));
     selectForward(selection);
 }
 
@@ -197,19 +160,16 @@ void MainWindow::selectForward(const QTextCursor &selection)
 
 void MainWindow::on_actionWord_Wrap_triggered()
 {
-    completeLoading();
     setLayoutMode(int(LayoutMode::WrappedAuto));
 }
 
 void MainWindow::on_actionLeft_To_Right_triggered()
 {
-    completeLoading();
     setLayoutMode(int(LayoutMode::NoWrapLeftToRight));
 }
 
 void MainWindow::on_actionRight_To_Left_triggered()
 {
-    completeLoading();
     setLayoutMode(int(LayoutMode::NoWrapRightToLeft));
 }
 

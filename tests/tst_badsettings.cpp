@@ -5,6 +5,7 @@
 
 #include <QDataStream>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
@@ -49,6 +50,18 @@ QByteArray absurdGeometry()
     return bytes;
 }
 
+// Window geometry in the toolkit's format for a window of `frame`, as a
+// window without a frame of its own stores it.
+QByteArray storedGeometry(const QRect &frame, bool maximized = false)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_4_0);
+    stream << quint32(0x1D9D0CB) << quint16(3) << quint16(0) << frame << frame << qint32(0) << quint8(maximized)
+           << quint8(0) << qint32(QGuiApplication::primaryScreen()->geometry().width()) << frame;
+    return bytes;
+}
+
 QByteArray halfOf(const QByteArray &bytes)
 {
     return bytes.left(bytes.size() / 2);
@@ -66,6 +79,8 @@ private slots:
 
     void windowArrangement_data();
     void windowArrangement();
+    void geometryBeyondTheScreen_data();
+    void geometryBeyondTheScreen();
     void titleStyle_data();
     void titleStyle();
     void layoutMode_data();
@@ -168,6 +183,54 @@ void BadSettingsTest::windowArrangement()
     checkUsable(window);
 }
 
+void BadSettingsTest::geometryBeyondTheScreen_data()
+{
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<bool>("maximized");
+    QTest::addColumn<bool>("keepsSize");
+    QTest::addColumn<QRect>("expected"); // null: anywhere on the screen
+
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QTest::newRow("larger than the screen") << QRect(0, 0, 100000, 100000) << false << false << QRect();
+    QTest::newRow("wider than the screen") << QRect(10, 10, screen.width() + 1, 300) << false << false << QRect();
+    QTest::newRow("far above and left") << QRect(-50000, -50000, 500, 200) << false << true << QRect();
+    QTest::newRow("far below and right") << QRect(50000, 50000, 500, 200) << false << true << QRect();
+    QTest::newRow("partly off the screen") << QRect(screen.right() - 100, screen.bottom() - 100, 500, 200) << false
+                                           << true << QRect();
+    // Its frame does not fit.
+    QTest::newRow("as large as the screen") << screen << false << false << QRect();
+    const QRect sane(screen.topLeft() + QPoint(40, 30), QSize(500, 200));
+    QTest::newRow("on the screen") << sane << false << true << sane;
+    // Left to the window system, which gives it the screen.
+    QTest::newRow("maximized") << QRect(-50000, -50000, 500, 200) << true << false << QRect();
+}
+
+// However large, and wherever, the stored window was, it starts wholly on the
+// screen; one that was on it starts as it was.
+void BadSettingsTest::geometryBeyondTheScreen()
+{
+    QFETCH(QRect, stored);
+    QFETCH(bool, maximized);
+    QFETCH(bool, keepsSize);
+    QFETCH(QRect, expected);
+    QVERIFY(writeStore("geometry=" + storedBytes(storedGeometry(stored, maximized))));
+
+    MainWindow *window = start();
+    QCOMPARE(window->isMaximized(), maximized);
+    if (!maximized) {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect frame = window->frameGeometry();
+        QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                        .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+        QVERIFY(window->width() <= stored.width() && window->height() <= stored.height());
+        if (keepsSize)
+            QCOMPARE(window->size(), stored.size());
+        if (!expected.isNull())
+            QCOMPARE(window->geometry(), expected);
+    }
+    checkUsable(window);
+}
+
 void BadSettingsTest::titleStyle_data()
 {
     QTest::addColumn<QByteArray>("stored");
@@ -188,7 +251,7 @@ void BadSettingsTest::titleStyle()
 
     MainWindow *window = start();
     QCOMPARE(MainWindowProbe::ui(*window)->actionFull_Address->isChecked(), fullPath);
-    QCOMPARE(window->windowTitle(), QStringLiteral("*%1 - Kivo").arg(fullPath ? path : QStringLiteral("notes.txt")));
+    QCOMPARE(window->windowTitle(), QStringLiteral("%1 - Kivo").arg(fullPath ? path : QStringLiteral("notes.txt")));
     checkUsable(window);
 }
 
@@ -219,49 +282,84 @@ void BadSettingsTest::font_data()
 {
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QString>("family"); // null: any font will do
+    QTest::addColumn<qreal>("points");
 
-    const QString defaultFamily = QFont().family();
-    QTest::newRow("text") << QByteArray("not a font") << "not a font";
-    QTest::newRow("empty text") << QByteArray("") << defaultFamily;
-    QTest::newRow("list") << QByteArray("DejaVu Sans, 12") << defaultFamily;
-    QTest::newRow("bytes") << QByteArray("@ByteArray(garbage)") << defaultFamily;
-    QTest::newRow("another type") << QByteArray("@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x5QRect)") << defaultFamily;
-    QTest::newRow("unknown type") << QByteArray("@Variant(\\x7f\\xff\\xff\\xff)") << defaultFamily;
-    QTest::newRow("damaged font") << QByteArray("@Variant(\\0\\0\\0@\\0\\0\\0\\x10\\0X\\0Y\\xff\\xff\\xff\\xff)") << QString();
+    // Whatever is not a font that can show text leaves the form's font, as on
+    // a first run, rather than the toolkit's default font.
+    const QString formFamily = QStringLiteral("Times New Roman");
+    const qreal formPoints = 14;
+    QTest::newRow("text") << QByteArray("not a font") << formFamily << formPoints;
+    QTest::newRow("empty text") << QByteArray("") << formFamily << formPoints;
+    QTest::newRow("list") << QByteArray("DejaVu Sans, 12") << formFamily << formPoints;
+    QTest::newRow("bytes") << QByteArray("@ByteArray(garbage)") << formFamily << formPoints;
+    QTest::newRow("another type") << QByteArray("@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x5QRect)") << formFamily << formPoints;
+    QTest::newRow("unknown type") << QByteArray("@Variant(\\x7f\\xff\\xff\\xff)") << formFamily << formPoints;
+    QTest::newRow("damaged font") << QByteArray("@Variant(\\0\\0\\0@\\0\\0\\0\\x10\\0X\\0Y\\xff\\xff\\xff\\xff)") << QString()
+                                  << qreal(0);
 
-    // A font as the store writes one, with any family and size.
-    auto storedFont = [](const QString &family, qreal points) {
+    // A font as the store writes one, with any family and size; the size is put
+    // into its bytes, as the font itself takes no size of 0 or less.
+    auto storedFont = [](const QString &family, double points) {
+        const double placeholder = 13.25;
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setFamily(family);
-        font.setPointSizeF(points);
+        font.setPointSizeF(placeholder);
+        const auto bigEndian = [](double value) {
+            QByteArray bytes;
+            QDataStream(&bytes, QIODevice::WriteOnly) << value;
+            return bytes;
+        };
         QByteArray bytes;
         QDataStream stream(&bytes, QIODevice::WriteOnly);
         stream.setVersion(QDataStream::Qt_4_0); // as the store reads it
         stream << QVariant(font);
+        bytes.replace(bigEndian(placeholder), bigEndian(points));
         return "@Variant(" + storedBytes(bytes).mid(11);
     };
     // Sizes and families that no text can be shown in are ignored.
-    const QString formFamily = QStringLiteral("Times New Roman");
-    QTest::newRow("a billion points") << storedFont("DejaVu Sans", 1e9) << formFamily;
-    QTest::newRow("infinite size") << storedFont("DejaVu Sans", qInf()) << formFamily;
-    QTest::newRow("size not a number") << storedFont("DejaVu Sans", qQNaN()) << formFamily;
-    QTest::newRow("half a point") << storedFont("DejaVu Sans", 0.5) << formFamily;
-    QTest::newRow("501 points") << storedFont("DejaVu Sans", 501) << formFamily;
-    QTest::newRow("no family") << storedFont(QString(), 12) << formFamily;
-    QTest::newRow("500 points") << storedFont("DejaVu Sans", 500) << "DejaVu Sans";
-    QTest::newRow("one point") << storedFont("DejaVu Sans", 1) << "DejaVu Sans";
+    QTest::newRow("a billion points") << storedFont("DejaVu Sans", 1e9) << formFamily << formPoints;
+    QTest::newRow("infinite size") << storedFont("DejaVu Sans", qInf()) << formFamily << formPoints;
+    QTest::newRow("size not a number") << storedFont("DejaVu Sans", qQNaN()) << formFamily << formPoints;
+    QTest::newRow("size 0") << storedFont("DejaVu Sans", 0) << formFamily << formPoints;
+    QTest::newRow("size -5") << storedFont("DejaVu Sans", -5) << formFamily << formPoints;
+    QTest::newRow("half a point") << storedFont("DejaVu Sans", 0.5) << formFamily << formPoints;
+    QTest::newRow("501 points") << storedFont("DejaVu Sans", 501) << formFamily << formPoints;
+    QTest::newRow("no family") << storedFont(QString(), 12) << formFamily << formPoints;
+    QTest::newRow("500 points") << storedFont("DejaVu Sans", 500) << "DejaVu Sans" << qreal(500);
+    QTest::newRow("one point") << storedFont("DejaVu Sans", 1) << "DejaVu Sans" << qreal(1);
+
+    // A font's description, as a hand-edited store may hold one: the toolkit
+    // reads one with a size of 0 or less, or none, in its default size, and
+    // one without a family in its default family.
+    auto described = [](const char *family, const char *points) {
+        return "\"" + QByteArray(family) + ',' + points + ",-1,5,50,0,0,0,0,0\"";
+    };
+    QTest::newRow("description, size 0") << described("DejaVu Sans", "0") << formFamily << formPoints;
+    QTest::newRow("description, size -5") << described("DejaVu Sans", "-5") << formFamily << formPoints;
+    QTest::newRow("description, size not a number") << described("DejaVu Sans", "nan") << formFamily << formPoints;
+    QTest::newRow("description, a billion points") << described("DejaVu Sans", "1e9") << formFamily << formPoints;
+    QTest::newRow("description, empty size") << described("DejaVu Sans", "") << formFamily << formPoints;
+    QTest::newRow("description, no family") << described("", "12") << formFamily << formPoints;
+    QTest::newRow("description, blank family") << described("  ", "12") << formFamily << formPoints;
+    QTest::newRow("description, family only") << QByteArray("\"DejaVu Sans\"") << formFamily << formPoints;
+    QTest::newRow("description, too few fields") << QByteArray("\"DejaVu Sans,12,-1\"") << formFamily << formPoints;
+    QTest::newRow("description") << described("DejaVu Sans", "13") << "DejaVu Sans" << qreal(13);
+    QTest::newRow("description, family and size") << QByteArray("\"DejaVu Sans,9.5\"") << "DejaVu Sans" << qreal(9.5);
 }
 
 void BadSettingsTest::font()
 {
     QFETCH(QByteArray, stored);
     QFETCH(QString, family);
+    QFETCH(qreal, points);
     QVERIFY(writeStore("font=" + stored));
 
     MainWindow *window = start();
     const QFont shown = MainWindowProbe::ui(*window)->textEdit->font();
-    if (!family.isNull())
+    if (!family.isNull()) {
         QCOMPARE(shown.family(), family);
+        QCOMPARE(shown.pointSizeF(), points);
+    }
     checkUsable(window);
     // What was not taken is not written back either.
     QCOMPARE(QSettings(QStringLiteral("Benthicore"), QStringLiteral("Kivo")).value(QStringLiteral("font")).value<QFont>(),

@@ -294,14 +294,12 @@ void DocumentsTest::openDialogStartsAtCommandLineFileOnlyFirst()
     QVERIFY(writeBytes(second, "second"));
     prepareMainWindow(*window, {"kivo", first});
     window->show();
-    // Applying the stored layout mode was an edit of the loaded text, so Open
-    // asks first.
-    QVERIFY(MainWindowProbe::modified(*window));
-    const int undoSteps = ui->textEdit->document()->availableUndoSteps();
+    // Applying the stored layout mode changes nothing in the loaded text, so
+    // Open asks nothing first.
+    QVERIFY(!MainWindowProbe::modified(*window));
 
     ModalAnswerer modals;
     FileDialogAnswer cancelled;
-    modals.answer(QMessageBox::Ok);
     cancelled.queue(modals, dir->path(), QString());
     ui->actionOpen->trigger();
     QVERIFY(cancelled.seen);
@@ -313,12 +311,11 @@ void DocumentsTest::openDialogStartsAtCommandLineFileOnlyFirst()
     QCOMPARE(cancelled.name, QStringLiteral("first.txt"));
     QCOMPARE(ui->textEdit->toPlainText(), QStringLiteral("first"));
     QCOMPARE(MainWindowProbe::currentFile(*window), first);
-    QVERIFY(MainWindowProbe::modified(*window));
-    QCOMPARE(window->windowTitle(), QStringLiteral("*first.txt - Kivo"));
-    QCOMPARE(ui->textEdit->document()->availableUndoSteps(), undoSteps);
+    QVERIFY(!MainWindowProbe::modified(*window));
+    QCOMPARE(window->windowTitle(), QStringLiteral("first.txt - Kivo"));
+    QCOMPARE(ui->textEdit->document()->availableUndoSteps(), 0);
 
     FileDialogAnswer chosen;
-    modals.answer(QMessageBox::Ok);
     chosen.queue(modals, dir->path(), QStringLiteral("second.txt"));
     ui->actionOpen->trigger();
     QCOMPARE(chosen.name, QStringLiteral("first.txt"));
@@ -334,7 +331,7 @@ void DocumentsTest::openDialogStartsAtCommandLineFileOnlyFirst()
     FileDialogAnswer saveAs;
     saveAs.queue(modals, dir->path(), QString());
     ui->actionSave_As->trigger();
-    QCOMPARE(modals.titles(), QStringList({"Open", "Open", "Open", "Open", "Open", "Save"}));
+    QCOMPARE(modals.titles(), QStringList({"Open", "Open", "Open", "Save"}));
     QCOMPARE(saveAs.directory, QDir(dir->path()).absolutePath());
     QCOMPARE(saveAs.name, QStringLiteral("second.txt"));
     QCOMPARE(MainWindowProbe::currentFile(*window), second);

@@ -53,9 +53,8 @@ private slots:
     void layoutModeOnEmptyDocument();
     void layoutModeRestoresSelectionForward_data();
     void layoutModeRestoresSelectionForward();
-    void layoutSwitchIsOneUndoStep();
-    void layoutSwitchAndUndoKeepEveryParagraphLaidOut_data();
-    void layoutSwitchAndUndoKeepEveryParagraphLaidOut();
+    void layoutSwitchKeepsEveryParagraphLaidOut_data();
+    void layoutSwitchKeepsEveryParagraphLaidOut();
 
     void fontDialog_data();
     void fontDialog();
@@ -324,18 +323,21 @@ void EditingTest::layoutModes_data()
     const int wrap = unset.wrapMode();
     const int direction = unset.textDirection();
     const int alignment = unset.alignment();
-    QTest::newRow("1, already active") << 1 << 1 << true << false << false << int(QTextOption::WordWrap)
-                                       << int(Qt::LayoutDirectionAuto) << alignment;
-    QTest::newRow("1") << 3 << 1 << true << false << false << int(QTextOption::WordWrap)
-                       << int(Qt::LayoutDirectionAuto) << alignment;
-    QTest::newRow("2") << 3 << 2 << false << true << false << int(QTextOption::NoWrap) << int(Qt::LeftToRight)
-                       << int(Qt::AlignLeft);
-    QTest::newRow("3") << 2 << 3 << false << false << true << int(QTextOption::NoWrap) << int(Qt::RightToLeft)
-                       << int(Qt::AlignRight);
+    QTest::newRow("1 again") << 1 << 1 << true << false << false << int(QTextOption::WordWrap)
+                             << int(Qt::LayoutDirectionAuto) << alignment;
+    QTest::newRow("1 to 2") << 1 << 2 << false << true << false << int(QTextOption::NoWrap) << int(Qt::LeftToRight)
+                            << int(Qt::AlignLeft);
+    QTest::newRow("2 to 3") << 2 << 3 << false << false << true << int(QTextOption::NoWrap) << int(Qt::RightToLeft)
+                            << int(Qt::AlignRight);
+    QTest::newRow("3 to 1") << 3 << 1 << true << false << false << int(QTextOption::WordWrap)
+                            << int(Qt::LayoutDirectionAuto) << alignment;
     for (int outside : {0, 4, -1})
-        QTest::addRow("%d", outside) << 3 << outside << false << false << false << wrap << direction << alignment;
+        QTest::addRow("3 to %d", outside) << 3 << outside << false << false << false << wrap << direction << alignment;
 }
 
+// A layout switch changes how the text looks, never the document: no change
+// is signalled, the title gets no mark, the undo steps stay as they were, and
+// the selection stays, forward.
 void EditingTest::layoutModes()
 {
     QFETCH(int, from);
@@ -350,26 +352,63 @@ void EditingTest::layoutModes()
     window->setLayoutMode(from);
     load(mixedText.toUtf8());
     QVERIFY(!window->windowTitle().startsWith('*'));
+    QTextDocument *document = ui->textEdit->document();
+    QVERIFY(!document->isUndoAvailable());
+    ui->plainFind->setPlainText(QStringLiteral("abc"));
+    ui->pushNext->click();
+    QVERIFY(!MainWindowProbe::searchTextStale(*window));
+    QTextCursor backwards = ui->textEdit->textCursor();
+    backwards.setPosition(20);
+    backwards.setPosition(10, QTextCursor::KeepAnchor);
+    ui->textEdit->setTextCursor(backwards);
 
+    QSignalSpy textChanges(ui->textEdit, &QTextEdit::textChanged);
+    QSignalSpy contentsChanges(document, &QTextDocument::contentsChange);
     QAction *modeActions[] = {ui->actionWord_Wrap, ui->actionLeft_To_Right, ui->actionRight_To_Left};
-    if (mode >= 1 && mode <= 3)
-        modeActions[mode - 1]->trigger();
-    else
-        window->setLayoutMode(mode);
+    const auto switchMode = [&] {
+        if (mode >= 1 && mode <= 3)
+            modeActions[mode - 1]->trigger();
+        else
+            window->setLayoutMode(mode);
+    };
+    switchMode();
 
     QCOMPARE(ui->actionWord_Wrap->isChecked(), wrapChecked);
     QCOMPARE(ui->actionLeft_To_Right->isChecked(), leftToRightChecked);
     QCOMPARE(ui->actionRight_To_Left->isChecked(), rightToLeftChecked);
-    const QTextOption option = ui->textEdit->document()->defaultTextOption();
+    const QTextOption option = document->defaultTextOption();
     QCOMPARE(int(option.wrapMode()), wrap);
     QCOMPARE(int(option.textDirection()), direction);
     QCOMPARE(int(option.alignment()), alignment);
 
     QCOMPARE(ui->textEdit->toPlainText(), mixedText);
-    QVERIFY(MainWindowProbe::modified(*window));
-    QVERIFY(window->windowTitle().startsWith('*'));
-    QVERIFY(ui->actionUndo->isEnabled());
+    QCOMPARE(textChanges.count(), 0);
+    QCOMPARE(contentsChanges.count(), 0);
+    QVERIFY(!MainWindowProbe::searchTextStale(*window));
+    QVERIFY(!MainWindowProbe::modified(*window));
+    QVERIFY(!document->isModified());
+    QVERIFY(!window->windowTitle().startsWith('*'));
+    QVERIFY(!document->isUndoAvailable());
+    QVERIFY(!ui->actionUndo->isEnabled());
     QVERIFY(!ui->actionRedo->isEnabled());
+    QCOMPARE(ui->textEdit->textCursor().anchor(), 10);
+    QCOMPARE(ui->textEdit->textCursor().position(), 20);
+
+    // After an edit, one undo takes back exactly that edit, and a switch keeps
+    // what can be redone.
+    ui->textEdit->moveCursor(QTextCursor::End);
+    QTest::keyClick(ui->textEdit, Qt::Key_X);
+    window->setLayoutMode(from);
+    switchMode();
+    QVERIFY(MainWindowProbe::modified(*window));
+    QCOMPARE(document->availableUndoSteps(), 1);
+    ui->actionUndo->trigger();
+    QCOMPARE(ui->textEdit->toPlainText(), mixedText);
+    QVERIFY(!ui->actionUndo->isEnabled());
+    switchMode();
+    QVERIFY(ui->actionRedo->isEnabled());
+    ui->actionRedo->trigger();
+    QCOMPARE(ui->textEdit->toPlainText(), mixedText + 'x');
 }
 
 void EditingTest::layoutModeOnEmptyDocument()
@@ -424,36 +463,7 @@ void EditingTest::layoutModeRestoresSelectionForward()
     QCOMPARE(ui->actionCopy->isEnabled(), start != end);
 }
 
-void EditingTest::layoutSwitchIsOneUndoStep()
-{
-    load(mixedText.toUtf8());
-    ui->textEdit->moveCursor(QTextCursor::End);
-    QTest::keyClick(ui->textEdit, Qt::Key_X);
-    const QString typed = mixedText + 'x';
-
-    ui->actionRight_To_Left->trigger();
-    QCOMPARE(ui->textEdit->toPlainText(), typed);
-    ui->actionUndo->trigger();
-    QCOMPARE(ui->textEdit->toPlainText(), typed);
-    QVERIFY(ui->actionRedo->isEnabled());
-    ui->actionRedo->trigger();
-    QCOMPARE(ui->textEdit->toPlainText(), typed);
-    QVERIFY(!ui->actionRedo->isEnabled());
-    ui->actionUndo->trigger();
-    ui->actionUndo->trigger();
-    QCOMPARE(ui->textEdit->toPlainText(), mixedText);
-    QVERIFY(!ui->actionUndo->isEnabled());
-
-    // A switch discards what could be redone, like any edit.
-    ui->actionWord_Wrap->trigger();
-    QVERIFY(!ui->actionRedo->isEnabled());
-    QVERIFY(!ui->textEdit->document()->isRedoAvailable());
-    ui->actionUndo->trigger();
-    QCOMPARE(ui->textEdit->toPlainText(), mixedText);
-    QVERIFY(!ui->actionUndo->isEnabled());
-}
-
-void EditingTest::layoutSwitchAndUndoKeepEveryParagraphLaidOut_data()
+void EditingTest::layoutSwitchKeepsEveryParagraphLaidOut_data()
 {
     QTest::addColumn<int>("cursor");
     QTest::newRow("cursor at the start") << 0;
@@ -462,7 +472,7 @@ void EditingTest::layoutSwitchAndUndoKeepEveryParagraphLaidOut_data()
     QTest::newRow("cursor at the end") << 37;
 }
 
-void EditingTest::layoutSwitchAndUndoKeepEveryParagraphLaidOut()
+void EditingTest::layoutSwitchKeepsEveryParagraphLaidOut()
 {
     QFETCH(int, cursor);
     load(mixedText.toUtf8());
@@ -485,8 +495,10 @@ void EditingTest::layoutSwitchAndUndoKeepEveryParagraphLaidOut()
     ui->actionRight_To_Left->trigger();
     QVERIFY(everyParagraphDrawn());
     QCOMPARE(document->firstBlock().layout()->textOption().textDirection(), Qt::RightToLeft);
-    ui->actionUndo->trigger();
+    ui->actionWord_Wrap->trigger();
     QVERIFY(everyParagraphDrawn());
+    QCOMPARE(document->firstBlock().layout()->textOption().textDirection(), Qt::RightToLeft);
+    QCOMPARE(document->lastBlock().layout()->textOption().textDirection(), Qt::LeftToRight);
     QCOMPARE(document->toPlainText(), mixedText);
 }
 

@@ -38,8 +38,9 @@ QByteArray ExecutableTest::run(const QStringList &arguments)
 void ExecutableTest::startsWithFileAndCloses()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("empty notes.txt");
-    QVERIFY(writeBytes(path, ""));
+    // Opened unchanged, the file closes without a question.
+    const QString path = dir.filePath("my notes.txt");
+    QVERIFY(writeBytes(path, "notes \xD9\x85\xD8\xAA\xD9\x86\n"));
 
     QProcess kivo;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -50,10 +51,10 @@ void ExecutableTest::startsWithFileAndCloses()
     kivo.start(qEnvironmentVariable("KIVO_EXECUTABLE"), {path});
     QVERIFY(kivo.waitForStarted());
 
-    const QByteArray window = run({"search", "--sync", "--onlyvisible", "--name", "^empty notes\\.txt - Kivo$"})
+    const QByteArray window = run({"search", "--sync", "--onlyvisible", "--name", "^my notes\\.txt - Kivo$"})
                                   .split('\n').value(0);
-    QVERIFY2(!window.isEmpty(), "no window titled \"empty notes.txt - Kivo\"");
-    QCOMPARE(run({"getwindowname", QString::fromLatin1(window)}), QByteArray("empty notes.txt - Kivo"));
+    QVERIFY2(!window.isEmpty(), "no window titled \"my notes.txt - Kivo\"");
+    QCOMPARE(run({"getwindowname", QString::fromLatin1(window)}), QByteArray("my notes.txt - Kivo"));
 
     run({"windowfocus", "--sync", QString::fromLatin1(window)});
     run({"key", "--clearmodifiers", "ctrl+w"});

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -123,6 +124,9 @@ private slots:
     void startUpAppliesLayoutModeAfterTheLoad();
     void commandsCompleteTheLoadFirst_data();
     void commandsCompleteTheLoadFirst();
+    void layoutSwitchLeavesTheLoadGoingOn();
+    void readerTakesTheLayoutAsItBegins_data();
+    void readerTakesTheLayoutAsItBegins();
     void closingStopsTheLoadWithoutAQuestion();
     void newAndOpenStopTheLoad();
     void pasteInsertsPlainTextAsTheToolkitDoes_data();
@@ -240,17 +244,21 @@ void LoadingTest::startUpAppliesLayoutModeAfterTheLoad()
     MainWindow oneStep;
     prepareMainWindow(oneStep, {QStringLiteral("kivo"), path});
     const LoadedState expected = LoadedState::of(oneStep);
-    QVERIFY(expected.modified);
+    QVERIFY(!expected.modified);
+    QVERIFY(!expected.undo);
+    QVERIFY(!expected.title.startsWith(QLatin1Char('*')));
 
     prepareMainWindow(*window, {QStringLiteral("kivo"), path});
     QVERIFY(loaderOf(*window)->isLoading());
     QCOMPARE(checkedLayoutActions(ui), checkedLayoutActions(MainWindowProbe::ui(oneStep)));
     QVERIFY(!MainWindowProbe::modified(*window));
+    QSignalSpy textChanges(ui->textEdit, &QTextEdit::textChanged);
     QTRY_VERIFY(!loaderOf(*window)->isLoading());
     LoadedState::of(*window).compare(expected);
+    QCOMPARE(textChanges.count(), 0);
 
-    // Shown, the paragraphs have the lines of the one-step load; undoing the
-    // layout edit leaves both alike.
+    // Shown, the paragraphs have the lines of the one-step load; Undo has
+    // nothing to take back, and closing asks nothing.
     for (MainWindow *shown : {&oneStep, window}) {
         shown->resize(500, 400);
         shown->show();
@@ -269,9 +277,12 @@ void LoadingTest::startUpAppliesLayoutModeAfterTheLoad()
         return lines;
     };
     QCOMPARE(linesOf(*window), linesOf(oneStep));
-    MainWindowProbe::ui(oneStep)->actionUndo->trigger();
     ui->actionUndo->trigger();
-    LoadedState::of(*window).compare(LoadedState::of(oneStep));
+    LoadedState::of(*window).compare(expected);
+    ModalAnswerer modals;
+    QVERIFY(window->close());
+    QVERIFY(oneStep.close());
+    QCOMPARE(modals.titles(), QStringList());
 }
 
 void LoadingTest::commandsCompleteTheLoadFirst_data()
@@ -281,7 +292,6 @@ void LoadingTest::commandsCompleteTheLoadFirst_data()
     QTest::newRow("Find") << "find";
     QTest::newRow("Select All") << "selectAll";
     QTest::newRow("typing") << "type";
-    QTest::newRow("layout switch") << "layout";
 }
 
 void LoadingTest::commandsCompleteTheLoadFirst()
@@ -321,15 +331,78 @@ void LoadingTest::commandsCompleteTheLoadFirst()
         ui->actionUndo->trigger();
         QCOMPARE(ui->textEdit->toPlainText(), text);
         QVERIFY(!ui->actionUndo->isEnabled());
-    } else {
-        ui->actionLeft_To_Right->trigger();
-        QVERIFY(MainWindowProbe::modified(*window));
-        ui->actionUndo->trigger();
-        QCOMPARE(ui->textEdit->toPlainText(), text);
     }
     QVERIFY(!loaderOf(*window)->isLoading());
     QVERIFY(progressShown);
     QVERIFY(progress->isHidden());
+}
+
+// A layout switch needs none of the text still to come: the load goes on, and
+// the document it puts in place shows in the new layout.
+void LoadingTest::layoutSwitchLeavesTheLoadGoingOn()
+{
+    const QString path = writeFile(QStringLiteral("document.txt"), sampleLines());
+    MainWindow oneStep;
+    oneStep.loadFile(path);
+    oneStep.setLayoutMode(int(LayoutMode::NoWrapRightToLeft));
+    const LoadedState expected = LoadedState::of(oneStep);
+
+    window->loadFile(path);
+    ui->actionRight_To_Left->trigger();
+    QVERIFY(loaderOf(*window)->isLoading());
+    QVERIFY(!MainWindowProbe::modified(*window));
+    QTRY_VERIFY(!loaderOf(*window)->isLoading());
+    LoadedState::of(*window).compare(expected);
+    QCOMPARE(ui->textEdit->wordWrapMode(), QTextOption::NoWrap);
+    QVERIFY(!ui->textEdit->document()->isUndoAvailable());
+}
+
+void LoadingTest::readerTakesTheLayoutAsItBegins_data()
+{
+    QTest::addColumn<bool>("switchedWhileReading");
+    QTest::newRow("switched before the reader begins") << false;
+    QTest::newRow("switched while the reader runs") << true;
+}
+
+// The other thread readies long paragraphs for the layout the editor has as
+// it begins; the document it builds takes the layout the editor has when the
+// document arrives.
+void LoadingTest::readerTakesTheLayoutAsItBegins()
+{
+    QFETCH(bool, switchedWhileReading);
+    QTextEdit editor;
+    QSemaphore begun;
+    QSemaphore goOn;
+    QTextOption::WrapMode readiedFor = QTextOption::ManualWrap;
+    DocumentLoader loader(
+        &editor,
+        [&](QTextDocument *, const QTextOption &option) {
+            readiedFor = option.wrapMode();
+            begun.release();
+            goOn.acquire();
+            return QVector<int>();
+        },
+        [](QTextDocument *, QVector<int>, QVector<int>) {});
+    const auto unblock = qScopeGuard([&goOn] { goOn.release(); });
+    loader.setSizes(1024, 512);
+    QVERIFY(loader.open(writeFile(QStringLiteral("document.txt"), sampleLines())));
+    loader.start();
+    QVERIFY(loader.isLoading());
+    QTextOption unwrapped;
+    unwrapped.setWrapMode(QTextOption::NoWrap);
+    unwrapped.setTextDirection(Qt::RightToLeft);
+    if (!switchedWhileReading)
+        editor.document()->setDefaultTextOption(unwrapped);
+    QTRY_VERIFY(begun.available() > 0);
+    if (switchedWhileReading)
+        editor.document()->setDefaultTextOption(unwrapped);
+    goOn.release();
+    QTRY_VERIFY(!loader.isLoading());
+    QCOMPARE(readiedFor, switchedWhileReading ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    QCOMPARE(editor.document()->defaultTextOption().wrapMode(), QTextOption::NoWrap);
+    QCOMPARE(editor.document()->defaultTextOption().textDirection(), Qt::RightToLeft);
+    QCOMPARE(editor.wordWrapMode(), QTextOption::NoWrap);
+    QCOMPARE(editor.toPlainText(), decodeText(sampleLines()));
 }
 
 void LoadingTest::closingStopsTheLoadWithoutAQuestion()

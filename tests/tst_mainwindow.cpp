@@ -286,9 +286,18 @@ void MainWindowTest::startUp()
         arguments << dir->filePath(file);
     prepareMainWindow(*window, arguments);
 
-    QCOMPARE(window->windowTitle().remove(QLatin1Char('*')), title);
+    // Applying the layout mode is no edit: the file shows unchanged, Undo has
+    // nothing to take back, and closing asks nothing.
+    QCOMPARE(window->windowTitle(), title);
     QCOMPARE(ui->textEdit->toPlainText(), text);
     QCOMPARE(MainWindowProbe::currentFile(*window).isEmpty(), title.startsWith(QLatin1String("Untitled")));
+    QVERIFY(!ui->actionUndo->isEnabled());
+    QTest::keyClick(ui->textEdit, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(ui->textEdit->toPlainText(), text);
+    window->show();
+    ModalAnswerer modals;
+    QVERIFY(window->close());
+    QCOMPARE(modals.titles(), QStringList());
 }
 
 void MainWindowTest::titleFollowsEdits()

@@ -168,7 +168,7 @@ void SettingsTest::roundTrip()
     ui = MainWindowProbe::ui(*second);
     QCOMPARE(ui->actionFull_Address->isChecked(), fullAddress);
     QCOMPARE(second->windowTitle(),
-             QStringLiteral("*") + (fullAddress ? path : QStringLiteral("notes.txt")) + QStringLiteral(" - Kivo"));
+             (fullAddress ? path : QStringLiteral("notes.txt")) + QStringLiteral(" - Kivo"));
     QCOMPARE(checkedLayoutActions(ui), QStringList{layoutAction(ui, mode)->objectName()});
     QCOMPARE(ui->textEdit->font().toString(), font.toString());
     QCOMPARE(second->size(), QSize(640, 300));
@@ -317,6 +317,7 @@ void SettingsTest::closeWritesOnlyWhenItGoesAhead()
     QVERIFY(writeBytes(path, "notes"));
     MainWindow *window = start({"kivo", path});
     MainWindowProbe::ui(*window)->actionFull_Address->trigger();
+    QTest::keyClicks(MainWindowProbe::ui(*window)->textEdit, QStringLiteral("!"));
     ModalAnswerer modals;
 
     modals.answer(QMessageBox::Cancel);
@@ -346,12 +347,11 @@ void SettingsTest::runEndsWhenTheWindowCloses()
             return;
         }
         title = window->windowTitle();
-        modals.answer(QMessageBox::Ok);
         window->close();
     });
     QCOMPARE(runEditor({"kivo", path}), 0);
-    QCOMPARE(title, QStringLiteral("*") + path + QStringLiteral(" - Kivo"));
-    QCOMPARE(modals.titles(), QStringList{"Exit"});
+    QCOMPARE(title, path + QStringLiteral(" - Kivo"));
+    QCOMPARE(modals.titles(), QStringList());
     QCOMPARE(storedKeys(), allKeys());
 }
 
