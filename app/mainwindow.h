@@ -113,9 +113,9 @@ private:
     void openFileDialog();
     bool saveFile(const QString &path, TextEncoding encoding);
     // In document/interruptedsavecommands.cpp.
-    void tidyInterruptedSaves(const QString &path);
-    void offerBackup(const QString &path, const Leftover &backup);
-    void restoreInterruptedSave(const QString &path, const Leftover &backup);
+    void tidyInterruptedSaves(const QString &path, bool saving = false);
+    void offerBackup(const QString &path, const Leftover &backup, bool saving);
+    void restoreInterruptedSave(const QString &path, const Leftover &backup, bool saving);
     void refreshPaste();
     QString searchKey(const QString &text) const;
     void followDocumentForSearch();

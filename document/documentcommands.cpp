@@ -232,7 +232,7 @@ bool MainWindow::saveFile(const QString &path, TextEncoding encoding)
             return false;
         encoding = TextEncoding::Utf8;
     }
-    tidyInterruptedSaves(path);
+    tidyInterruptedSaves(path, true);
     QString reason;
     if (!saveDocument(path, document, encoding, &reason)) {
         warnSaveFailed(this, path, reason);

@@ -9,8 +9,10 @@
 
 // Clears up after saves of the file at `path` that did not finish: their
 // temporaries go, and the newest backup of the file's old text is offered to be
-// put back, once the file being opened has been read whole.
-void MainWindow::tidyInterruptedSaves(const QString &path)
+// put back, once the file being opened has been read whole. Found by a save,
+// the backup no longer stands for a file that may be incomplete, but for the
+// text the unfinished save was replacing.
+void MainWindow::tidyInterruptedSaves(const QString &path, bool saving)
 {
     QVector<Leftover> backups;
     for (const Leftover &leftover : findLeftovers(path)) {
@@ -23,25 +25,28 @@ void MainWindow::tidyInterruptedSaves(const QString &path)
         return;
     const Leftover newest = backups.first();
     if (!loader->isLoading()) {
-        offerBackup(path, newest);
+        offerBackup(path, newest, saving);
         return;
     }
     // What the load has to say when it completes would take the offer's place.
     auto *waiting = new QObject(this);
     connect(loader, &DocumentLoader::ended, waiting, &QObject::deleteLater);
-    connect(loader, &DocumentLoader::completed, waiting, [this, path, newest] {
+    connect(loader, &DocumentLoader::completed, waiting, [this, path, newest, saving] {
         if (currentFile == path)
-            offerBackup(path, newest);
+            offerBackup(path, newest, saving);
     });
 }
 
 // Offers to put the backup's text back into the file at `path`, or to throw
 // the backup away; then the next older backup, if any, is offered. What the
 // bar said before stays above, such as that the file was not UTF-8.
-void MainWindow::offerBackup(const QString &path, const Leftover &backup)
+void MainWindow::offerBackup(const QString &path, const Leftover &backup, bool saving)
 {
-    QString text =
-        tr("An earlier save of %1 did not finish; the file may be incomplete.").arg(QDir::toNativeSeparators(path));
+    const QString name = QDir::toNativeSeparators(path);
+    QString text = saving ? tr("An earlier save of %1 did not finish; a backup of the text it was replacing is "
+                               "kept.")
+                                .arg(name)
+                          : tr("An earlier save of %1 did not finish; the file may be incomplete.").arg(name);
     const QString before = messageBar->message();
     if (before.contains(text))
         text = before;
@@ -49,21 +54,21 @@ void MainWindow::offerBackup(const QString &path, const Leftover &backup)
         text = before + QLatin1Char('\n') + text;
     messageBar->showMessage(
         text,
-        QVector<MessageAction>{{tr("Restore"), [this, path, backup] { restoreInterruptedSave(path, backup); }},
-                               {tr("Discard"), [this, path, backup] {
+        QVector<MessageAction>{{tr("Restore"), [this, path, backup, saving] { restoreInterruptedSave(path, backup, saving); }},
+                               {tr("Discard"), [this, path, backup, saving] {
                                     removeLeftover(backup);
-                                    tidyInterruptedSaves(path);
+                                    tidyInterruptedSaves(path, saving);
                                 }}});
 }
 
 // Puts the backup's text back into the file and, when that is the file shown,
 // opens it again.
-void MainWindow::restoreInterruptedSave(const QString &path, const Leftover &backup)
+void MainWindow::restoreInterruptedSave(const QString &path, const Leftover &backup, bool saving)
 {
     const bool shown = path == currentFile;
     if (shown && modified
         && !askToContinue(this, tr("Restore"), tr("File has been changed. Continue?"))) {
-        offerBackup(path, backup);
+        offerBackup(path, backup, saving);
         return;
     }
     QString reason;

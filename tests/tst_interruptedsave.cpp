@@ -189,6 +189,7 @@ private slots:
     void killedSaveIsCleared_data();
     void killedSaveIsCleared();
     void olderBackupIsOfferedNext();
+    void backupFoundBySaveIsOfferedAsTheReplacedText();
     void fileSizeLimitFailsTheSave_data();
     void fileSizeLimitFailsTheSave();
 
@@ -425,6 +426,30 @@ void InterruptedSaveTest::olderBackupIsOfferedNext()
     QCOMPARE(MainWindowProbe::ui(window)->textEdit->toPlainText(), QStringLiteral("older text"));
     QCOMPARE(saveFiles(folder), QStringList());
     QCOMPARE(bar->message(), QString());
+}
+
+// Found by a save, which has just written the file whole, a backup stands for
+// the text the unfinished save was replacing, not for an incomplete file.
+void InterruptedSaveTest::backupFoundBySaveIsOfferedAsTheReplacedText()
+{
+    MainWindow window;
+    Ui_MainWindow *ui = MainWindowProbe::ui(window);
+    auto *bar = window.findChild<MessageBar *>();
+    window.loadFile(path);
+    ui->actionSelect_All->trigger();
+    const QString backup = folder + QStringLiteral("/.notes.txt.kivo-backup-older1");
+    QVERIFY(writeBytes(backup, "older text"));
+    ui->textEdit->setPlainText(QStringLiteral("saved text"));
+    ui->actionSave->trigger();
+    QCOMPARE(readBytes(path), QByteArray("saved text"));
+    QCOMPARE(bar->message(), QStringLiteral("An earlier save of %1 did not finish; a backup of the text it was "
+                                            "replacing is kept.")
+                                 .arg(path));
+    clickBarButton(bar, QStringLiteral("Restore"));
+    QCOMPARE(readBytes(path), QByteArray("older text"));
+    QCOMPARE(ui->textEdit->toPlainText(), QStringLiteral("older text"));
+    QCOMPARE(saveFiles(folder), QStringList());
+    QCOMPARE(modals->titles(), QStringList());
 }
 
 void InterruptedSaveTest::fileSizeLimitFailsTheSave_data()
