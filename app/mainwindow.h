@@ -21,6 +21,8 @@ class MessageBar;
 enum class TextEncoding;
 class DocumentLoader;
 class LoadProgress;
+class FileWatch;
+struct MessageAction;
 
 class MainWindow : public QMainWindow
 {
@@ -122,6 +124,14 @@ private:
     void bringSearchTextUpToDate();
     void findMatch(bool forward);
     void replaceMatch(bool forward);
+    // Changes on disk: document/diskchanges.cpp
+    void setUpDiskWatch();
+    void tellOfChangeOnDisk();
+    void tellOfRemovalFromDisk();
+    void showDiskNotice(const QString &notice, QVector<MessageAction> actions);
+    void reloadChangedFile();
+    bool mayOverwriteOnDisk(const QString &path);
+    void watchSavedFile(const QString &path);
 
     QString searchText;
     QString searchPattern;
@@ -140,6 +150,8 @@ private:
     LoadProgress *loadProgress = nullptr;
     bool layoutEditPending = false; // the layout mode was set while a load was under way
     bool layoutEditInReader = false; // to be recorded on the loaded document in the reader's thread
+    FileWatch *fileWatch = nullptr;
+    QString diskNoticeShown; // what the message bar says while it tells of a change on disk
 
     friend class qMatch;
     friend struct MainWindowProbe;

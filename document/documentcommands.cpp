@@ -3,6 +3,7 @@
 
 #include "app/loadprogress.h"
 #include "app/messagebar.h"
+#include "document/diskwatch.h"
 #include "document/documentloader.h"
 #include "document/textfile.h"
 #include "ui_mainwindow.h"
@@ -98,6 +99,7 @@ void MainWindow::loadFile(const QString &path)
     layoutEditPending = false;
     layoutEditInReader = false;
     currentFile = path;
+    fileWatch->stop();
     messageBar->clearMessage();
     loader->start();
     if (loader->isLoading())
@@ -113,6 +115,7 @@ void MainWindow::loadFile(const QString &path)
 void MainWindow::takeLoadedFileDetails()
 {
     currentEncoding = loader->encoding();
+    fileWatch->watch(currentFile, loader->identity());
     const QString notice = loadNotice(currentFile, loader->encoding(), loader->binaryLike());
     const bool slow = loader->longestParagraph() > slowParagraphLength;
     setReadOnly(slow);
@@ -165,6 +168,7 @@ void MainWindow::newDocument()
     layoutEditPending = false;
     layoutEditInReader = false;
     currentFile.clear();
+    fileWatch->stop();
     currentEncoding = TextEncoding::Utf8;
     messageBar->clearMessage();
     setReadOnly(false);
@@ -229,6 +233,8 @@ void MainWindow::on_actionSave_triggered()
 // `encoding` cannot hold is saved as UTF-8 if the user agrees.
 bool MainWindow::saveFile(const QString &path, TextEncoding encoding)
 {
+    if (!mayOverwriteOnDisk(path))
+        return false;
     const QTextDocument &document = *ui->textEdit->document();
     if (const char32_t example = firstUnencodableCharacter(document, encoding)) {
         if (!confirmSaveAsUtf8(this, path, encoding, example))
@@ -240,6 +246,7 @@ bool MainWindow::saveFile(const QString &path, TextEncoding encoding)
         warnSaveFailed(this, path, reason);
         return false;
     }
+    watchSavedFile(path);
     currentFile = path;
     currentEncoding = encoding;
     updateTitle(false);
