@@ -353,12 +353,14 @@ void DiskChangesTest::ownSavesAreNotNoticed()
     if (hardLink)
         QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(path + ".link").constData()) == 0);
     const FileIdentity opened = identifyFile(path);
+    bool first = true;
     for (const char *words : {"my words", " and more"}) {
         typeAtEnd(QString::fromLatin1(words));
         ui->actionSave->trigger();
         // A later save's new file may get the number the first one freed.
-        if (words[0] == 'm')
+        if (first)
             QCOMPARE(identifyFile(path).inode == opened.inode, hardLink);
+        first = false;
         QTest::qWait(FileWatch::settleMs * 4);
         QCOMPARE(bar->message(), QString());
     }
