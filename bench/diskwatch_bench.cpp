@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -32,35 +33,35 @@ QString writeDocumentFile(const QString &name, qint64 bytes)
     return path;
 }
 
-// Save as the window does it: the look at the file before writing, and the
-// watch set on the file written. The watch's signals of the editor's own
-// writes are taken in as well.
-void saveWatched(benchmark::State &state, qint64 bytes)
+// Saves the same text in turns, as the window saves it (the look at the file
+// before writing, the watch set on the file written, and the watch's signals
+// of the editor's own writes taken in) and written the same way with no watch.
+// Each is kept at its fastest: in turns and so, the disk's ups and downs fall
+// on both alike.
+void saveWatchedAndUnwatched(benchmark::State &state, qint64 bytes, const QString &watchedName,
+                             const QString &unwatchedName)
 {
     ShownWindow shown;
-    shown.window.loadFile(writeDocumentFile(QStringLiteral("watched.txt"), bytes));
-    untilLoaded(shown.window);
-    QAction *save = shown.action("actionSave");
-    for (auto _ : state) {
-        save->trigger();
-        QCoreApplication::processEvents();
-    }
-    labelWithSize(state, bytes);
-}
-
-// The same text written the same way, with no watch.
-void saveUnwatched(benchmark::State &state, qint64 bytes)
-{
-    ShownWindow shown;
-    const QString path = writeDocumentFile(QStringLiteral("unwatched.txt"), bytes);
+    const QString path = writeDocumentFile(QStringLiteral("watched.txt"), bytes);
     shown.window.loadFile(path);
     untilLoaded(shown.window);
-    shown.window.findChild<FileWatch *>()->stop();
+    QAction *save = shown.action("actionSave");
+    auto *watch = shown.window.findChild<FileWatch *>();
     for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        save->trigger();
+        QCoreApplication::processEvents();
+        recordFigure(watchedName, double(timer.nsecsElapsed()) / 1e9);
+
+        watch->stop();
+        timer.restart();
         QString reason;
         if (!saveDocument(path, *shown.edit->document(), TextEncoding::Utf8, &reason))
             return state.SkipWithError(qPrintable(reason));
         QCoreApplication::processEvents();
+        recordFigure(unwatchedName, double(timer.nsecsElapsed()) / 1e9);
+        watch->watch(path, identifyFile(path));
     }
     labelWithSize(state, bytes);
 }
@@ -89,10 +90,14 @@ constexpr qint64 savedDocument = 100 * MB;
 
 const bool registered = [] {
     const QString label = sizeLabel(savedDocument);
-    const QString watched = registerTimed(QStringLiteral("DiskWatch/SaveWatched/%1").arg(label),
-        [](benchmark::State &state) { saveWatched(state, scaledSize(savedDocument)); }, 3);
-    const QString unwatched = registerTimed(QStringLiteral("DiskWatch/SaveUnwatched/%1").arg(label),
-        [](benchmark::State &state) { saveUnwatched(state, scaledSize(savedDocument)); }, 3);
+    const QString watched = QStringLiteral("DiskWatch/SaveWatched/%1").arg(label);
+    const QString unwatched = QStringLiteral("DiskWatch/SaveUnwatched/%1").arg(label);
+    registerTimed(QStringLiteral("DiskWatch/SaveWithAndWithoutWatch/%1").arg(label),
+                  [watched, unwatched](benchmark::State &state) {
+                      saveWatchedAndUnwatched(state, scaledSize(savedDocument), watched, unwatched);
+                  }, 5);
+    addTime(QStringLiteral("save of %1, the file watched").arg(label), watched);
+    addTime(QStringLiteral("save of %1, no watch").arg(label), unwatched);
     addRatio(QStringLiteral("save with the file watched / without, %1").arg(label), watched, unwatched, 1.05);
     const QString rearm = registerTimed(QStringLiteral("DiskWatch/CheckAndRearm"), checkAndRearm);
     addTime(QStringLiteral("the watch's look before a save and its new watch after"), rearm, 1);
