@@ -27,8 +27,7 @@ void FileWatch::watch(const QString &path, const FileIdentity &identity)
     if (newFile != file) {
         stop();
         file = newFile;
-        folder = info.absolutePath();
-        watcher.addPath(folder);
+        watcher.addPath(info.absolutePath());
     }
     settle.stop();
     known = identity;
@@ -47,7 +46,6 @@ void FileWatch::stop()
     if (!watched.isEmpty())
         watcher.removePaths(watched);
     file.clear();
-    folder.clear();
     known = reported = armed = FileIdentity();
 }
 

@@ -62,7 +62,6 @@ private:
     QFileSystemWatcher watcher;
     QTimer settle;
     QString file; // absolute
-    QString folder;
     FileIdentity known;
     FileIdentity reported;
     FileIdentity armed; // of the file the file's watch was set on
