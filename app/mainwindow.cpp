@@ -24,6 +24,7 @@ MainWindow::MainWindow(QWidget *parent)
     installFileDrops();
     followDocumentForSearch();
     setUpLoading();
+    setUpDiskWatch();
 }
 
 void MainWindow::installEditorLayout(QTextDocument *document, QVector<int> paragraphLengths,

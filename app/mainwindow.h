@@ -21,6 +21,8 @@ enum class TextEncoding;
 struct Leftover;
 class DocumentLoader;
 class LoadProgress;
+class FileWatch;
+struct MessageAction;
 
 class MainWindow : public QMainWindow
 {
@@ -122,6 +124,14 @@ private:
     void bringSearchTextUpToDate();
     void findMatch(bool forward);
     void replaceMatch(bool forward);
+    // Changes on disk: document/diskchanges.cpp
+    void setUpDiskWatch();
+    void tellOfChangeOnDisk();
+    void tellOfRemovalFromDisk();
+    void showDiskNotice(const QString &notice, QVector<MessageAction> actions);
+    void reloadChangedFile();
+    bool mayOverwriteOnDisk(const QString &path);
+    void watchSavedFile(const QString &path);
 
     QString searchText;
     QString searchPattern;
@@ -138,6 +148,8 @@ private:
     KeyChanges searchTextChanges;
     DocumentLoader *loader = nullptr;
     LoadProgress *loadProgress = nullptr;
+    FileWatch *fileWatch = nullptr;
+    QString diskNoticeShown; // what the message bar says while it tells of a change on disk
 
     friend class qMatch;
     friend struct MainWindowProbe;

@@ -42,6 +42,8 @@ public:
     // Hides the bar.
     void clearMessage();
     QString message() const;
+    // The buttons shown beside the text.
+    QVector<MessageAction> messageActions() const { return actions; }
 
 private:
     void runAction(int index);

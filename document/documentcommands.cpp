@@ -3,6 +3,7 @@
 
 #include "app/loadprogress.h"
 #include "app/messagebar.h"
+#include "document/diskwatch.h"
 #include "document/documentloader.h"
 #include "document/textfile.h"
 #include "ui_mainwindow.h"
@@ -96,6 +97,7 @@ void MainWindow::loadFile(const QString &path)
         return;
     }
     currentFile = path;
+    fileWatch->stop();
     messageBar->clearMessage();
     loader->start();
     if (loader->isLoading())
@@ -112,6 +114,7 @@ void MainWindow::loadFile(const QString &path)
 void MainWindow::takeLoadedFileDetails()
 {
     currentEncoding = loader->encoding();
+    fileWatch->watch(currentFile, loader->identity());
     const QString notice = loadNotice(currentFile, loader->encoding(), loader->binaryLike());
     const bool slow = loader->longestParagraph() > slowParagraphLength;
     setReadOnly(slow);
@@ -162,6 +165,7 @@ void MainWindow::newDocument()
 {
     loader->stop();
     currentFile.clear();
+    fileWatch->stop();
     currentEncoding = TextEncoding::Utf8;
     messageBar->clearMessage();
     setReadOnly(false);
@@ -226,6 +230,8 @@ void MainWindow::on_actionSave_triggered()
 // `encoding` cannot hold is saved as UTF-8 if the user agrees.
 bool MainWindow::saveFile(const QString &path, TextEncoding encoding)
 {
+    if (!mayOverwriteOnDisk(path))
+        return false;
     const QTextDocument &document = *ui->textEdit->document();
     if (const char32_t example = firstUnencodableCharacter(document, encoding)) {
         if (!confirmSaveAsUtf8(this, path, encoding, example))
@@ -238,6 +244,7 @@ bool MainWindow::saveFile(const QString &path, TextEncoding encoding)
         warnSaveFailed(this, path, reason);
         return false;
     }
+    watchSavedFile(path);
     currentFile = path;
     currentEncoding = encoding;
     updateTitle(false);

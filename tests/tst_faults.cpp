@@ -356,9 +356,13 @@ void FaultsTest::saveKeepsWhatTheFileIs()
     }
     struct stat before;
     QCOMPARE(stat(targetName.constData(), &before), change == QLatin1String("deleted") ? -1 : 0);
+    // Writing over another program's file is asked about first.
+    const bool replaced = change == QLatin1String("replaced");
+    if (replaced)
+        modals->answer(QMessageBox::Save);
     ui->actionSave->trigger();
 
-    QCOMPARE(modals->titles(), QStringList());
+    QCOMPARE(modals->titles(), replaced ? QStringList{"Save"} : QStringList());
     QVERIFY(!MainWindowProbe::modified(window));
     QCOMPARE(readBytes(target), QByteArray("old text \xD9\x88 new"));
     struct stat saved;

@@ -396,7 +396,10 @@ void MainWindowTest::saveWritesBackByteForByte()
     QVERIFY(writeBytes(path, bytes));
     prepareMainWindow(*window, {"kivo", path});
     QVERIFY(writeBytes(path, "overwritten"));
+    ModalAnswerer modals;
+    modals.answer(QMessageBox::Save); // overwrite what was written meanwhile
     ui->actionSave->trigger();
+    QCOMPARE(modals.titles(), QStringList{"Save"});
     QCOMPARE(readBytes(path), bytes);
     QCOMPARE(window->windowTitle(), QStringLiteral("corpus.txt - Kivo"));
     QVERIFY(!MainWindowProbe::modified(*window));

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/mainwindow.h"
+
+#include "app/messagebar.h"
+#include "document/diskwatch.h"
+
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+// True to write over what another program has written.
+bool confirmOverwriteChange(QWidget *parent, const QString &path)
+{
+    QMessageBox box(QMessageBox::Question, MainWindow::tr("Save"),
+                    MainWindow::tr("%1 was changed by another program since it was opened. Overwrite it?")
+                        .arg(QDir::toNativeSeparators(path)),
+                    QMessageBox::Save | QMessageBox::Cancel, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Save)->setText(MainWindow::tr("Overwrite"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Save;
+}
+
+} // namespace
+
+void MainWindow::setUpDiskWatch()
+{
+    fileWatch = new FileWatch(this);
+    connect(fileWatch, &FileWatch::changedOnDisk, this, &MainWindow::tellOfChangeOnDisk);
+    connect(fileWatch, &FileWatch::removedFromDisk, this, &MainWindow::tellOfRemovalFromDisk);
+}
+
+void MainWindow::tellOfChangeOnDisk()
+{
+    showDiskNotice(tr("%1 was changed by another program.").arg(QDir::toNativeSeparators(currentFile)),
+                   {{tr("Reload"), [this] { reloadChangedFile(); }},
+                    // The user's version stands: saving it asks no more about this change.
+                    {tr("Keep"), [this] { fileWatch->setKnownIdentity(fileWatch->reportedIdentity()); }}});
+}
+
+void MainWindow::tellOfRemovalFromDisk()
+{
+    showDiskNotice(tr("%1 was removed by another program; Save writes it again.")
+                       .arg(QDir::toNativeSeparators(currentFile)),
+                   {});
+}
+
+// Below what else the bar says, with its buttons: only an earlier notice of a
+// change on disk gives way.
+void MainWindow::showDiskNotice(const QString &notice, QVector<MessageAction> actions)
+{
+    const QString shown = messageBar->message();
+    const bool ownNotice = !shown.isEmpty() && shown == diskNoticeShown;
+    if (ownNotice && shown.endsWith(notice))
+        return;
+    QString text = notice;
+    if (!shown.isEmpty() && !ownNotice) {
+        text = shown + QLatin1Char('\n') + notice;
+        actions = messageBar->messageActions() + actions;
+    }
+    messageBar->showMessage(text, actions);
+    diskNoticeShown = text;
+}
+
+// Reloading asks first when there are unsaved changes; declined, the notice
+// stays for the change still to be answered.
+void MainWindow::reloadChangedFile()
+{
+    on_actionReload_triggered();
+    if (messageBar->message().isEmpty() && fileWatch->changeSinceKnown() == DiskChange::Changed)
+        tellOfChangeOnDisk();
+}
+
+// Looked at just before writing, so that a change the watch has not told of
+// yet, or the user has not answered, is not written over unasked.
+bool MainWindow::mayOverwriteOnDisk(const QString &path)
+{
+    if (!fileWatch->watches(path) || fileWatch->changeSinceKnown() != DiskChange::Changed)
+        return true;
+    return confirmOverwriteChange(this, path);
+}
+
+// The file as the editor wrote it is the one to measure changes against: the
+// watch sees the editor's own writes too.
+void MainWindow::watchSavedFile(const QString &path)
+{
+    fileWatch->watch(path, identifyFile(path));
+    if (messageBar->message() == diskNoticeShown)
+        messageBar->clearMessage();
+}
