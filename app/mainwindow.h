@@ -2,6 +2,7 @@
 #ifndef KIVO_MAINWINDOW_H
 #define KIVO_MAINWINDOW_H
 
+#include "document/textfile.h"
 #include "search/searchcache.h"
 
 #include <QMainWindow>
@@ -18,7 +19,6 @@ class Ui_MainWindow;
 QT_END_NAMESPACE
 
 class MessageBar;
-enum class TextEncoding;
 class DocumentLoader;
 class LoadProgress;
 
@@ -104,6 +104,7 @@ private:
     void recordLayoutEditOnArrival();
     void prepareLoadedDocument(QTextDocument *document, QVector<int> paragraphLengths, QVector<int> readied);
     void takeLoadedFileDetails();
+    QString fileNotice() const;
     void setReadOnly(bool readOnly);
     void showReadOnlyNotice(const QString &before);
     bool refusedAsReadOnly();
@@ -115,7 +116,8 @@ private:
     void writeSettings();
     void newDocument();
     void openFileDialog();
-    bool saveFile(const QString &path, TextEncoding encoding);
+    bool saveFile(const QString &path, SaveFormat format);
+    void takeSavedFormat(const QString &path, const SaveFormat &format);
     void refreshPaste();
     QString searchKey(const QString &text) const;
     void followDocumentForSearch();
@@ -134,6 +136,7 @@ private:
     Ui_MainWindow *ui;
     QString currentFile;
     TextEncoding currentEncoding{};
+    FileForm currentForm; // how the file's bytes are laid out, as far as saving keeps it
     MessageBar *messageBar;
     KeyChanges searchTextChanges;
     DocumentLoader *loader = nullptr;

@@ -89,10 +89,13 @@ QByteArray generatedBinary()
     return bytes;
 }
 
-// Line ends as a load and save leave them: CR LF and a lone CR become LF.
-QByteArray withLineFeeds(QByteArray bytes)
+// Line ends as a load and save leave them: of one kind they stay, mixed they
+// become LF.
+QByteArray withLineEndsAsSaved(QByteArray bytes)
 {
-    return bytes.replace("\r\n", "\n").replace('\r', '\n');
+    const int crLf = bytes.count("\r\n");
+    const int kinds = int(crLf > 0) + int(bytes.count('\r') > crLf) + int(bytes.count('\n') > crLf);
+    return kinds > 1 ? bytes.replace("\r\n", "\n").replace('\r', '\n') : bytes;
 }
 
 MessageBar *messageBarOf(MainWindow *window)
@@ -467,7 +470,10 @@ void DocumentsTest::fileNotInUtf8KeepsItsBytes()
     QVERIFY2(messageBarOf(window)->message().contains(notice), qPrintable(messageBarOf(window)->message()));
     QVERIFY(messageBarOf(window)->message().contains(path));
     QVERIFY(messageBarOf(window)->isVisible());
+    QCOMPARE(ui->textEdit->isReadOnly(), notice == QLatin1String("is not a text file"));
     if (edited) {
+        if (ui->textEdit->isReadOnly())
+            messageBarOf(window)->findChild<QToolButton *>(QStringLiteral("messageAction"))->click();
         ui->textEdit->moveCursor(QTextCursor::Start);
         QTest::keyClicks(ui->textEdit, QStringLiteral("x"));
     }
@@ -475,7 +481,7 @@ void DocumentsTest::fileNotInUtf8KeepsItsBytes()
     ui->actionSave->trigger();
     QCOMPARE(boxes.titles(), QStringList());
     QVERIFY(!MainWindowProbe::modified(*window));
-    const QByteArray expected = (edited ? QByteArray("x") : QByteArray()) + withLineFeeds(bytes);
+    const QByteArray expected = (edited ? QByteArray("x") : QByteArray()) + withLineEndsAsSaved(bytes);
     QVERIFY2(readBytes(path) == expected, qPrintable(QString::number(readBytes(path).size())));
 
     // Reload finds the same encoding again.

@@ -33,10 +33,11 @@ QStringList corpusLines()
 }
 
 // Builds files piece by piece and, beside each, what the editor must write back:
-// a byte-order mark is dropped; CR LF and a lone CR become the platform's line
-// end; U+2029 PARAGRAPH SEPARATOR and the noncharacters U+FDD0 and U+FDD1, which
-// the text document uses as its paragraph and frame marks, become paragraph
-// breaks and so line ends too. Every other character comes back as it was.
+// a byte-order mark is dropped; line ends all of one kind (LF, CR LF or a lone
+// CR) stay that kind, and mixed ones become the platform's line end; U+2029
+// PARAGRAPH SEPARATOR and the noncharacters U+FDD0 and U+FDD1, which the text
+// document uses as its paragraph and frame marks, become paragraph breaks and so
+// line ends too. Every other character comes back as it was.
 class FileGenerator
 {
 public:
@@ -47,6 +48,9 @@ public:
         text.clear();
         expected.clear();
         afterCr = false;
+        lineFeeds = 0;
+        crLfs = 0;
+        carriageReturns = 0;
         switch (content) {
         case Content::CorpusLines:
             addCorpusLines();
@@ -114,10 +118,16 @@ private:
     {
         append(text, c);
         if (c == '\n') {
-            if (!afterCr)
-                expected += lineEnd;
+            if (afterCr) {
+                --carriageReturns;
+                ++crLfs;
+            } else {
+                ++lineFeeds;
+                expected += QLatin1Char('\n');
+            }
         } else if (c == '\r' || c == QChar::ParagraphSeparator || c == 0xFDD0 || c == 0xFDD1) {
-            expected += lineEnd;
+            carriageReturns += int(c == '\r');
+            expected += QLatin1Char('\n');
         } else {
             append(expected, c);
         }
@@ -167,10 +177,18 @@ private:
         }
     }
 
+    QString savedLineEnd() const
+    {
+        if (int(lineFeeds > 0) + int(crLfs > 0) + int(carriageReturns > 0) != 1)
+            return QString::fromLatin1(nativeLineEnd());
+        return QLatin1String(lineFeeds > 0 ? "\n" : crLfs > 0 ? "\r\n" : "\r");
+    }
+
     // The text as a UTF-8 file, with or without a byte-order mark, or with the
     // mark of UTF-16 or UTF-32.
     GeneratedFile encoded()
     {
+        expected.replace(QLatin1Char('\n'), savedLineEnd());
         const QChar mark(QChar::ByteOrderMark);
         const int choice = bounded(20);
         if (choice < 14) {
@@ -212,10 +230,12 @@ private:
 
     QRandomGenerator random;
     const QStringList &corpus;
-    const QString lineEnd = QString::fromLatin1(nativeLineEnd());
     QString text;
-    QString expected; // what saving must write, still as text
+    QString expected; // what saving must write, still as text; LF for each line end until encoded()
     bool afterCr = false;
+    int lineFeeds = 0; // lone ones
+    int crLfs = 0;
+    int carriageReturns = 0; // lone ones
 };
 
 QString firstDifference(const QByteArray &actual, const QByteArray &expected)
@@ -287,10 +307,11 @@ void RoundTripTest::throughTheDocument()
     QTextEdit edit;
     for (int i = 0; i < count; ++i) {
         const GeneratedFile file = generator.next(content);
-        edit.setPlainText(decodeText(file.bytes));
+        const DecodedText decoded = decodeFile(file.bytes);
+        edit.setPlainText(decoded.text);
         QBuffer written;
         written.open(QIODevice::WriteOnly);
-        QVERIFY(writeDocumentText(&written, *edit.document(), nativeLineEnd()));
+        QVERIFY(writeDocumentText(&written, *edit.document(), saveFormatFor(decoded.encoding, decoded.form).lineEnd));
         QVERIFY2(written.data() == file.expected,
                  qPrintable(QStringLiteral("file %1: ").arg(i) + firstDifference(written.data(), file.expected)));
     }

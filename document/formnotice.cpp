@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "document/formnotice.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+
+QString lineEndName(const QByteArray &lineEnd)
+{
+    if (lineEnd == "\r\n")
+        return QStringLiteral("CR LF");
+    if (lineEnd == "\r")
+        return QStringLiteral("CR");
+    return QStringLiteral("LF");
+}
+
+QString windows1256Notice(const QString &name, const FileForm &form, const QString &written)
+{
+    switch (form.lineEnds) {
+    case LineEnds::Mixed:
+        return QCoreApplication::translate("MainWindow", "%1 is not UTF-8 and was read as Windows-1256; it is saved back in it, but with %2 line "
+                  "ends in place of its mixed ones.")
+            .arg(name, written);
+    case LineEnds::CrLf:
+    case LineEnds::Cr:
+        return QCoreApplication::translate("MainWindow", "%1 is not UTF-8 and was read as Windows-1256; it is saved back in it, with its %2 line ends.")
+            .arg(name, written);
+    case LineEnds::Lf:
+    case LineEnds::None:
+        break;
+    }
+    return QCoreApplication::translate("MainWindow", "%1 is not UTF-8 and was read as Windows-1256; it is saved back in it.").arg(name);
+}
+
+QString unicodeName(ByteOrderMark mark)
+{
+    return mark == ByteOrderMark::Utf16LE || mark == ByteOrderMark::Utf16BE ? QStringLiteral("UTF-16")
+                                                                            : QStringLiteral("UTF-32");
+}
+
+// What saving changes of the way the file's bytes are laid out, or nothing.
+QString formChange(const QString &name, TextEncoding encoding, const FileForm &form)
+{
+    const QString written = lineEndName(saveFormatFor(encoding, form).lineEnd);
+    if (encoding == TextEncoding::Windows1256)
+        return windows1256Notice(name, form, written);
+    const bool mixed = form.lineEnds == LineEnds::Mixed;
+    switch (form.mark) {
+    case ByteOrderMark::None:
+        return mixed ? QCoreApplication::translate("MainWindow", "%1 has mixed line ends; saving writes %2.").arg(name, written) : QString();
+    case ByteOrderMark::Utf8:
+        return mixed ? QCoreApplication::translate("MainWindow", "%1 starts with a byte-order mark and has mixed line ends; saving writes no mark, "
+                          "and %2 line ends.")
+                           .arg(name, written)
+                     : QCoreApplication::translate("MainWindow", "%1 starts with a byte-order mark; saving writes none.").arg(name);
+    case ByteOrderMark::Utf16LE:
+    case ByteOrderMark::Utf16BE:
+    case ByteOrderMark::Utf32LE:
+    case ByteOrderMark::Utf32BE:
+        break;
+    }
+    return mixed ? QCoreApplication::translate("MainWindow", "%1 is %2 and has mixed line ends; saving writes UTF-8 with %3 line ends.")
+                       .arg(name, unicodeName(form.mark), written)
+                 : QCoreApplication::translate("MainWindow", "%1 is %2; saving writes UTF-8.").arg(name, unicodeName(form.mark));
+}
+
+} // namespace
+
+QString fileFormNotice(const QString &path, TextEncoding encoding, const FileForm &form, bool binaryLike)
+{
+    const QString name = QDir::toNativeSeparators(path);
+    const QString change = formChange(name, encoding, form);
+    if (!binaryLike)
+        return change;
+    QString notice = QCoreApplication::translate("MainWindow", "%1 is not a text file: it holds control characters, and is open read-only.").arg(name)
+                     + QLatin1Char(' ')
+                     + (form.savedExactly ? QCoreApplication::translate("MainWindow", "Saved, it is kept byte for byte where it is not edited.")
+                                          : QCoreApplication::translate("MainWindow", "Saving it changes some of its bytes even where it is not edited."));
+    if (!change.isEmpty())
+        notice += QLatin1Char('\n') + change;
+    return notice;
+}
