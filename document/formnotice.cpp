@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/formnotice.h"
 
-#include <QCoreApplication>
+#include "app/mainwindow.h"
+
 #include <QDir>
 
 namespace {
@@ -19,18 +20,19 @@ QString windows1256Notice(const QString &name, const FileForm &form, const QStri
 {
     switch (form.lineEnds) {
     case LineEnds::Mixed:
-        return QCoreApplication::translate("MainWindow", "%1 is not UTF-8 and was read as Windows-1256; it is saved back in it, but with %2 line "
-                  "ends in place of its mixed ones.")
+        return MainWindow::tr("%1 is not UTF-8 and was read as Windows-1256; it is saved back in it, but with "
+                              "%2 line ends in place of its mixed ones.")
             .arg(name, written);
     case LineEnds::CrLf:
     case LineEnds::Cr:
-        return QCoreApplication::translate("MainWindow", "%1 is not UTF-8 and was read as Windows-1256; it is saved back in it, with its %2 line ends.")
+        return MainWindow::tr("%1 is not UTF-8 and was read as Windows-1256; it is saved back in it, with its "
+                              "%2 line ends.")
             .arg(name, written);
     case LineEnds::Lf:
     case LineEnds::None:
         break;
     }
-    return QCoreApplication::translate("MainWindow", "%1 is not UTF-8 and was read as Windows-1256; it is saved back in it.").arg(name);
+    return MainWindow::tr("%1 is not UTF-8 and was read as Windows-1256; it is saved back in it.").arg(name);
 }
 
 QString unicodeName(ByteOrderMark mark)
@@ -48,21 +50,25 @@ QString formChange(const QString &name, TextEncoding encoding, const FileForm &f
     const bool mixed = form.lineEnds == LineEnds::Mixed;
     switch (form.mark) {
     case ByteOrderMark::None:
-        return mixed ? QCoreApplication::translate("MainWindow", "%1 has mixed line ends; saving writes %2.").arg(name, written) : QString();
+        if (mixed)
+            return MainWindow::tr("%1 has mixed line ends; saving writes %2.").arg(name, written);
+        return QString();
     case ByteOrderMark::Utf8:
-        return mixed ? QCoreApplication::translate("MainWindow", "%1 starts with a byte-order mark and has mixed line ends; saving writes no mark, "
-                          "and %2 line ends.")
-                           .arg(name, written)
-                     : QCoreApplication::translate("MainWindow", "%1 starts with a byte-order mark; saving writes none.").arg(name);
+        if (mixed)
+            return MainWindow::tr("%1 starts with a byte-order mark and has mixed line ends; saving writes no "
+                                  "mark, and %2 line ends.")
+                .arg(name, written);
+        return MainWindow::tr("%1 starts with a byte-order mark; saving writes none.").arg(name);
     case ByteOrderMark::Utf16LE:
     case ByteOrderMark::Utf16BE:
     case ByteOrderMark::Utf32LE:
     case ByteOrderMark::Utf32BE:
         break;
     }
-    return mixed ? QCoreApplication::translate("MainWindow", "%1 is %2 and has mixed line ends; saving writes UTF-8 with %3 line ends.")
-                       .arg(name, unicodeName(form.mark), written)
-                 : QCoreApplication::translate("MainWindow", "%1 is %2; saving writes UTF-8.").arg(name, unicodeName(form.mark));
+    if (mixed)
+        return MainWindow::tr("%1 is %2 and has mixed line ends; saving writes UTF-8 with %3 line ends.")
+            .arg(name, unicodeName(form.mark), written);
+    return MainWindow::tr("%1 is %2; saving writes UTF-8.").arg(name, unicodeName(form.mark));
 }
 
 } // namespace
@@ -73,10 +79,12 @@ QString fileFormNotice(const QString &path, TextEncoding encoding, const FileFor
     const QString change = formChange(name, encoding, form);
     if (!binaryLike)
         return change;
-    QString notice = QCoreApplication::translate("MainWindow", "%1 is not a text file: it holds control characters, and is open read-only.").arg(name)
-                     + QLatin1Char(' ')
-                     + (form.savedExactly ? QCoreApplication::translate("MainWindow", "Saved, it is kept byte for byte where it is not edited.")
-                                          : QCoreApplication::translate("MainWindow", "Saving it changes some of its bytes even where it is not edited."));
+    const QString kept = form.savedExactly
+                             ? MainWindow::tr("Saving keeps it byte for byte where it is not edited.")
+                             : MainWindow::tr("Saving it changes some of its bytes even where it is not edited.");
+    QString notice =
+        MainWindow::tr("%1 is not a text file: it holds control characters, and is open read-only.").arg(name)
+        + QLatin1Char(' ') + kept;
     if (!change.isEmpty())
         notice += QLatin1Char('\n') + change;
     return notice;

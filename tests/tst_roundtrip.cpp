@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/messagebar.h"
 #include "document/textfile.h"
 #include "testsupport.h"
 
 #include <QBuffer>
 #include <QRandomGenerator>
 #include <QTextEdit>
+#include <QToolButton>
 
 namespace {
 
@@ -266,6 +268,8 @@ private slots:
     void throughTheDocument();
     void throughTheMainWindow_data();
     void throughTheMainWindow();
+    void fileKeepsItsForm_data();
+    void fileKeepsItsForm();
 
 private:
     void addContents(int files, int longLines);
@@ -346,6 +350,136 @@ void RoundTripTest::throughTheMainWindow()
         const QByteArray saved = readBytes(path);
         QVERIFY2(saved == file.expected, qPrintable(QStringLiteral("file %1: ").arg(i) + firstDifference(saved, file.expected)));
     }
+}
+
+void RoundTripTest::fileKeepsItsForm_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("typed"); // at the start, after the first save
+    QTest::addColumn<QByteArray>("unedited"); // what the first save writes
+    QTest::addColumn<QByteArray>("edited"); // and the second
+    QTest::addColumn<QStringList>("notice"); // what the bar says at open
+    QTest::addColumn<QStringList>("stale"); // and no longer says after the first save
+    QTest::addColumn<bool>("binaryLike");
+
+    const QString x = QStringLiteral("x");
+    const QStringList nothing;
+    const QByteArray native = nativeLineEnd();
+    QTest::newRow("utf-8 lf") << QByteArray("a\nb\n") << x << QByteArray("a\nb\n") << QByteArray("xa\nb\n") << nothing
+                              << nothing << false;
+    QTest::newRow("utf-8 crlf") << QByteArray("a\r\nb\r\n") << x << QByteArray("a\r\nb\r\n")
+                                << QByteArray("xa\r\nb\r\n") << nothing << nothing << false;
+    QTest::newRow("utf-8 cr") << QByteArray("a\rb\r") << x << QByteArray("a\rb\r") << QByteArray("xa\rb\r") << nothing
+                              << nothing << false;
+    QTest::newRow("utf-8 mixed") << QByteArray("a\r\nb\nc\rd") << x << "a" + native + "b" + native + "c" + native + "d"
+                                 << "xa" + native + "b" + native + "c" + native + "d"
+                                 << QStringList{"has mixed line ends", "saving writes " + QString(native == "\n" ? "LF" : "CR LF")}
+                                 << QStringList{"mixed"} << false;
+    QTest::newRow("utf-8 with bom") << QByteArray("\xEF\xBB\xBF" "a\r\nb") << x << QByteArray("a\r\nb")
+                                    << QByteArray("xa\r\nb") << QStringList{"byte-order mark", "writes none"}
+                                    << QStringList{"byte-order mark"} << false;
+    QTest::newRow("utf-8 with bom, mixed") << QByteArray("\xEF\xBB\xBF" "a\r\nb\n") << x << "a" + native + "b" + native
+                                           << "xa" + native + "b" + native
+                                           << QStringList{"byte-order mark", "mixed line ends", "writes no mark"}
+                                           << QStringList{"byte-order mark", "mixed"} << false;
+    QTest::newRow("utf-16 le with bom") << QByteArray("\xFF\xFE" "a\0\r\0\n\0\x27\x06", 10) << x
+                                        << QByteArray("a\r\n\xD8\xA7") << QByteArray("xa\r\n\xD8\xA7")
+                                        << QStringList{"is UTF-16;", "saving writes UTF-8"} << QStringList{"UTF-16"}
+                                        << false;
+    QTest::newRow("utf-16 be") << QByteArray("\xFE\xFF\0a\0\n\x06\x27", 8) << x << QByteArray("a\n\xD8\xA7")
+                               << QByteArray("xa\n\xD8\xA7") << QStringList{"is UTF-16;", "saving writes UTF-8"}
+                               << QStringList{"UTF-16"} << false;
+    QTest::newRow("utf-32, mixed") << QByteArray("\xFF\xFE\0\0" "a\0\0\0\r\0\0\0b\0\0\0\n\0\0\0", 20) << x
+                                   << "a" + native + "b" + native << "xa" + native + "b" + native
+                                   << QStringList{"is UTF-32 and has mixed line ends", "saving writes UTF-8 with"}
+                                   << QStringList{"UTF-32", "mixed"} << false;
+    QTest::newRow("windows-1256 crlf") << QByteArray("\xD3\xE1\xC7\xE3\r\n\xC8\r\n") << x
+                                       << QByteArray("\xD3\xE1\xC7\xE3\r\n\xC8\r\n")
+                                       << QByteArray("x\xD3\xE1\xC7\xE3\r\n\xC8\r\n")
+                                       << QStringList{"read as Windows-1256", "saved back in it, with its CR LF line ends"}
+                                       << nothing << false;
+    QTest::newRow("windows-1256 lf") << QByteArray("\xD3\xE1\xC7\xE3\n") << x << QByteArray("\xD3\xE1\xC7\xE3\n")
+                                     << QByteArray("x\xD3\xE1\xC7\xE3\n")
+                                     << QStringList{"read as Windows-1256; it is saved back in it."} << nothing << false;
+    QTest::newRow("windows-1256 mixed") << QByteArray("\xC7\r\n\xC8\r") << x << "\xC7" + native + "\xC8" + native
+                                        << "x\xC7" + native + "\xC8" + native
+                                        << QStringList{"read as Windows-1256", "in place of its mixed ones"}
+                                        << QStringList{"mixed"} << false;
+    QTest::newRow("no line end") << QByteArray("abc") << QStringLiteral("\n") << QByteArray("abc") << native + "abc"
+                                 << nothing << nothing << false;
+    QTest::newRow("binary-like, lone cr among lf") << QByteArray("a\0b\rc\n", 6) << x << "a" + QByteArray(1, '\0') + "b" + native + "c" + native
+                                                   << "xa" + QByteArray(1, '\0') + "b" + native + "c" + native
+                                                   << QStringList{"not a text file", "read-only", "changes some of its bytes", "mixed line ends"}
+                                                   << QStringList{"mixed", "changes"} << true;
+    QTest::newRow("binary-like, lone cr") << QByteArray("a\0b\rc\r", 6) << x << QByteArray("a\0b\rc\r", 6)
+                                          << QByteArray("xa\0b\rc\r", 7)
+                                          << QStringList{"not a text file", "read-only", "keeps it byte for byte"} << nothing
+                                          << true;
+    QTest::newRow("binary-like, exact") << QByteArray("\0\0a\nb\0\n", 7) << x << QByteArray("\0\0a\nb\0\n", 7)
+                                        << QByteArray("x\0\0a\nb\0\n", 8)
+                                        << QStringList{"not a text file", "read-only", "keeps it byte for byte"} << nothing
+                                        << true;
+    QTest::newRow("binary-like windows-1256") << QByteArray("\x90\0\xFF\r\n", 5) << x << QByteArray("\x90\0\xFF\r\n", 5)
+                                              << QByteArray("x\x90\0\xFF\r\n", 6)
+                                              << QStringList{"not a text file", "keeps it byte for byte", "Windows-1256"}
+                                              << nothing << true;
+    QTest::newRow("binary-like utf-16") << QByteArray("\xFF\xFE" "a\0\0\0", 6) << x << QByteArray("a\0", 2)
+                                        << QByteArray("xa\0", 3)
+                                        << QStringList{"not a text file", "changes some of its bytes", "UTF-16"}
+                                        << QStringList{"UTF-16", "changes"} << true;
+}
+
+// Loaded, saved unedited, then edited and saved again: what the file was
+// written in stays unless the bar said at open that saving changes it. What
+// is not text opens read-only, and the bar says that it is kept byte for byte
+// only where it is.
+void RoundTripTest::fileKeepsItsForm()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, unedited);
+    QFETCH(QByteArray, edited);
+    QFETCH(QStringList, notice);
+    QFETCH(QStringList, stale);
+    QFETCH(bool, binaryLike);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("form.txt"));
+    QVERIFY(writeBytes(path, bytes));
+    MainWindow window;
+    Ui_MainWindow *ui = MainWindowProbe::ui(window);
+    MessageBar *bar = window.findChild<MessageBar *>();
+    window.show();
+    window.loadFile(path);
+
+    const QString said = bar->message();
+    if (notice.isEmpty())
+        QCOMPARE(said, QString());
+    for (const QString &words : qAsConst(notice))
+        QVERIFY2(said.contains(path) && said.contains(words), qPrintable(said));
+    QCOMPARE(said.contains(QLatin1String("byte for byte")), binaryLike && unedited == bytes);
+    QCOMPARE(ui->textEdit->isReadOnly(), binaryLike);
+
+    ui->actionSave->trigger();
+    QVERIFY(!MainWindowProbe::modified(window));
+    QCOMPARE(readBytes(path), unedited);
+    for (const QString &words : qAsConst(stale))
+        QVERIFY2(!bar->message().contains(words), qPrintable(bar->message()));
+    if (binaryLike) {
+        QVERIFY2(bar->message().contains(QLatin1String("keeps it byte for byte")), qPrintable(bar->message()));
+        auto *editAnyway = bar->findChild<QToolButton *>(QStringLiteral("messageAction"));
+        QVERIFY(editAnyway);
+        QTRY_VERIFY(editAnyway->isVisible()); // shown from the event loop when the bar was shown already
+        editAnyway->click();
+        QVERIFY(!ui->textEdit->isReadOnly());
+    }
+
+    ui->textEdit->moveCursor(QTextCursor::Start);
+    if (typed == QLatin1String("\n"))
+        QTest::keyClick(ui->textEdit, Qt::Key_Return);
+    else
+        QTest::keyClicks(ui->textEdit, typed);
+    ui->actionSave->trigger();
+    QCOMPARE(readBytes(path), edited);
 }
 
 KIVO_TEST_MAIN(RoundTripTest)
