@@ -7,15 +7,6 @@
 
 namespace {
 
-QString lineEndName(const QByteArray &lineEnd)
-{
-    if (lineEnd == "\r\n")
-        return QStringLiteral("CR LF");
-    if (lineEnd == "\r")
-        return QStringLiteral("CR");
-    return QStringLiteral("LF");
-}
-
 QString windows1256Notice(const QString &name, const FileForm &form, const QString &written)
 {
     switch (form.lineEnds) {
@@ -35,40 +26,63 @@ QString windows1256Notice(const QString &name, const FileForm &form, const QStri
     return MainWindow::tr("%1 is not UTF-8 and was read as Windows-1256; it is saved back in it.").arg(name);
 }
 
+QString lineEndsName(LineEnds lineEnds)
+{
+    if (lineEnds == LineEnds::CrLf)
+        return QStringLiteral("CR LF");
+    if (lineEnds == LineEnds::Cr)
+        return QStringLiteral("CR");
+    return QStringLiteral("LF");
+}
+
 QString unicodeName(ByteOrderMark mark)
 {
     return mark == ByteOrderMark::Utf16LE || mark == ByteOrderMark::Utf16BE ? QStringLiteral("UTF-16")
                                                                             : QStringLiteral("UTF-32");
 }
 
-// What saving changes of the way the file's bytes are laid out, or nothing.
-QString formChange(const QString &name, TextEncoding encoding, const FileForm &form)
+// What saving changes of a file with a byte-order mark, which gets the
+// platform's line ends.
+QString markedFileChange(const QString &name, const FileForm &form, const SaveFormat &format)
 {
-    const QString written = lineEndName(saveFormatFor(encoding, form).lineEnd);
-    if (encoding == TextEncoding::Windows1256)
-        return windows1256Notice(name, form, written);
+    const LineEnds savedLineEnds = formSavedIn(format).lineEnds;
+    const QString written = lineEndsName(savedLineEnds);
     const bool mixed = form.lineEnds == LineEnds::Mixed;
-    switch (form.mark) {
-    case ByteOrderMark::None:
-        if (mixed)
-            return MainWindow::tr("%1 has mixed line ends; saving writes %2.").arg(name, written);
-        return QString();
-    case ByteOrderMark::Utf8:
+    const bool otherLineEnds = !mixed && form.lineEnds != LineEnds::None && form.lineEnds != savedLineEnds;
+    const QString found = lineEndsName(form.lineEnds);
+    if (form.mark == ByteOrderMark::Utf8) {
         if (mixed)
             return MainWindow::tr("%1 starts with a byte-order mark and has mixed line ends; saving writes no "
                                   "mark, and %2 line ends.")
                 .arg(name, written);
+        if (otherLineEnds)
+            return MainWindow::tr("%1 starts with a byte-order mark and has %2 line ends; saving writes no "
+                                  "mark, and %3 line ends.")
+                .arg(name, found, written);
         return MainWindow::tr("%1 starts with a byte-order mark; saving writes none.").arg(name);
-    case ByteOrderMark::Utf16LE:
-    case ByteOrderMark::Utf16BE:
-    case ByteOrderMark::Utf32LE:
-    case ByteOrderMark::Utf32BE:
-        break;
     }
+    const QString unicode = unicodeName(form.mark);
     if (mixed)
         return MainWindow::tr("%1 is %2 and has mixed line ends; saving writes UTF-8 with %3 line ends.")
-            .arg(name, unicodeName(form.mark), written);
-    return MainWindow::tr("%1 is %2; saving writes UTF-8.").arg(name, unicodeName(form.mark));
+            .arg(name, unicode, written);
+    if (otherLineEnds)
+        return MainWindow::tr("%1 is %2 with %3 line ends; saving writes UTF-8 with %4 line ends.")
+            .arg(name, unicode, found, written);
+    return MainWindow::tr("%1 is %2; saving writes UTF-8.").arg(name, unicode);
+}
+
+// What saving changes of the way the file's bytes are laid out, or nothing.
+QString formChange(const QString &name, TextEncoding encoding, const FileForm &form)
+{
+    const SaveFormat format = saveFormatFor(encoding, form);
+    if (form.mark != ByteOrderMark::None)
+        return markedFileChange(name, form, format);
+    const QString written = lineEndsName(formSavedIn(format).lineEnds);
+    if (encoding == TextEncoding::Windows1256)
+        return windows1256Notice(name, form, written);
+    if (form.lineEnds == LineEnds::Mixed)
+        return MainWindow::tr("%1 has mixed line ends; saving writes %2.").arg(name, written);
+    return QString();
 }
 
 } // namespace

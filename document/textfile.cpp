@@ -832,6 +832,8 @@ QByteArray nativeLineEnd()
 
 SaveFormat saveFormatFor(TextEncoding encoding, const FileForm &form)
 {
+    if (form.mark != ByteOrderMark::None)
+        return SaveFormat(encoding);
     switch (form.lineEnds) {
     case LineEnds::Lf:
         return SaveFormat(encoding, QByteArrayLiteral("\n"));

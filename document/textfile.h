@@ -127,9 +127,9 @@ struct SaveFormat
 };
 
 // The format a file read in `encoding` and `form` is saved back in: its own
-// encoding unless that was UTF-16 or UTF-32 (then UTF-8, without a byte-order
-// mark), and its own line ends where all of them were of one kind (the
-// platform's otherwise).
+// encoding unless that was UTF-16 or UTF-32 (then UTF-8), never with a
+// byte-order mark, and its own line ends where all of them were of one kind
+// and it had no mark (the platform's otherwise).
 SaveFormat saveFormatFor(TextEncoding encoding, const FileForm &form);
 
 // The form of a file that was saved in `format`.

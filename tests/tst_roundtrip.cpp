@@ -36,7 +36,8 @@ QStringList corpusLines()
 
 // Builds files piece by piece and, beside each, what the editor must write back:
 // a byte-order mark is dropped; line ends all of one kind (LF, CR LF or a lone
-// CR) stay that kind, and mixed ones become the platform's line end; U+2029
+// CR) stay that kind, unless there was a mark, and mixed ones become the
+// platform's line end; U+2029
 // PARAGRAPH SEPARATOR and the noncharacters U+FDD0 and U+FDD1, which the text
 // document uses as its paragraph and frame marks, become paragraph breaks and so
 // line ends too. Every other character comes back as it was.
@@ -179,9 +180,9 @@ private:
         }
     }
 
-    QString savedLineEnd() const
+    QString savedLineEnd(bool marked) const
     {
-        if (int(lineFeeds > 0) + int(crLfs > 0) + int(carriageReturns > 0) != 1)
+        if (marked || int(lineFeeds > 0) + int(crLfs > 0) + int(carriageReturns > 0) != 1)
             return QString::fromLatin1(nativeLineEnd());
         return QLatin1String(lineFeeds > 0 ? "\n" : crLfs > 0 ? "\r\n" : "\r");
     }
@@ -190,11 +191,11 @@ private:
     // mark of UTF-16 or UTF-32.
     GeneratedFile encoded()
     {
-        expected.replace(QLatin1Char('\n'), savedLineEnd());
         const QChar mark(QChar::ByteOrderMark);
         const int choice = bounded(20);
+        // Without a mark of its own, a leading U+FEFF is taken for one.
+        expected.replace(QLatin1Char('\n'), savedLineEnd(choice >= 14 || text.startsWith(mark)));
         if (choice < 14) {
-            // Without a mark of its own, a leading U+FEFF is taken for one.
             if (text.startsWith(mark))
                 expected.remove(0, 1);
             return {text.toUtf8(), expected.toUtf8()};
@@ -375,19 +376,24 @@ void RoundTripTest::fileKeepsItsForm_data()
                                  << "xa" + native + "b" + native + "c" + native + "d"
                                  << QStringList{"has mixed line ends", "saving writes " + QString(native == "\n" ? "LF" : "CR LF")}
                                  << QStringList{"mixed"} << false;
-    QTest::newRow("utf-8 with bom") << QByteArray("\xEF\xBB\xBF" "a\r\nb") << x << QByteArray("a\r\nb")
-                                    << QByteArray("xa\r\nb") << QStringList{"byte-order mark", "writes none"}
+    QTest::newRow("utf-8 with bom") << QByteArray("\xEF\xBB\xBF" "a\nb") << x << QByteArray("a\nb") << QByteArray("xa\nb")
+                                    << QStringList{"starts with a byte-order mark; saving writes none."}
                                     << QStringList{"byte-order mark"} << false;
+    QTest::newRow("utf-8 with bom, crlf") << QByteArray("\xEF\xBB\xBF" "a\r\nb") << x << "a" + native + "b"
+                                          << "xa" + native + "b"
+                                          << QStringList{"byte-order mark and has CR LF line ends",
+                                                         "saving writes no mark, and LF line ends"}
+                                          << QStringList{"byte-order mark"} << false;
     QTest::newRow("utf-8 with bom, mixed") << QByteArray("\xEF\xBB\xBF" "a\r\nb\n") << x << "a" + native + "b" + native
                                            << "xa" + native + "b" + native
                                            << QStringList{"byte-order mark", "mixed line ends", "writes no mark"}
                                            << QStringList{"byte-order mark", "mixed"} << false;
-    QTest::newRow("utf-16 le with bom") << QByteArray("\xFF\xFE" "a\0\r\0\n\0\x27\x06", 10) << x
-                                        << QByteArray("a\r\n\xD8\xA7") << QByteArray("xa\r\n\xD8\xA7")
-                                        << QStringList{"is UTF-16;", "saving writes UTF-8"} << QStringList{"UTF-16"}
-                                        << false;
+    QTest::newRow("utf-16 le, crlf") << QByteArray("\xFF\xFE" "a\0\r\0\n\0\x27\x06", 10) << x
+                                     << "a" + native + "\xD8\xA7" << "xa" + native + "\xD8\xA7"
+                                     << QStringList{"is UTF-16 with CR LF line ends", "saving writes UTF-8 with LF line ends"}
+                                     << QStringList{"UTF-16"} << false;
     QTest::newRow("utf-16 be") << QByteArray("\xFE\xFF\0a\0\n\x06\x27", 8) << x << QByteArray("a\n\xD8\xA7")
-                               << QByteArray("xa\n\xD8\xA7") << QStringList{"is UTF-16;", "saving writes UTF-8"}
+                               << QByteArray("xa\n\xD8\xA7") << QStringList{"is UTF-16; saving writes UTF-8."}
                                << QStringList{"UTF-16"} << false;
     QTest::newRow("utf-32, mixed") << QByteArray("\xFF\xFE\0\0" "a\0\0\0\r\0\0\0b\0\0\0\n\0\0\0", 20) << x
                                    << "a" + native + "b" + native << "xa" + native + "b" + native
