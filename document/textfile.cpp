@@ -149,7 +149,8 @@ LineEnds lineEndsFound(bool lf, bool crLf, bool cr)
 }
 
 // Turns CR LF and lone CRs into line feeds; returns what the line ends were.
-LineEnds normaliseLineEnds(QString &text)
+// Inlined into decodeFile, its loop ran a sixth slower (GCC 12).
+Q_NEVER_INLINE LineEnds normaliseLineEnds(QString &text)
 {
     const int firstCr = text.indexOf(QLatin1Char('\r'));
     if (firstCr < 0)
@@ -161,18 +162,22 @@ LineEnds normaliseLineEnds(QString &text)
     const int size = text.size();
     int out = firstCr;
     for (int in = firstCr; in < size; ++in) {
-        if (data[in] == QLatin1Char('\r')) {
-            data[out++] = QLatin1Char('\n');
-            if (in + 1 < size && data[in + 1] == QLatin1Char('\n')) {
-                ++in;
-                crLf = true;
-            } else {
-                cr = true;
+        const QChar c = data[in];
+        // One comparison passes nearly every character.
+        if (c.unicode() <= '\r') {
+            if (c == QLatin1Char('\r')) {
+                data[out++] = QLatin1Char('\n');
+                if (in + 1 < size && data[in + 1] == QLatin1Char('\n')) {
+                    ++in;
+                    crLf = true;
+                } else {
+                    cr = true;
+                }
+                continue;
             }
-        } else {
-            lf = lf || data[in] == QLatin1Char('\n');
-            data[out++] = data[in];
+            lf = lf || c == QLatin1Char('\n');
         }
+        data[out++] = c;
     }
     text.truncate(out);
     return lineEndsFound(lf, crLf, cr);
@@ -193,13 +198,15 @@ SpecialCharacters findSpecialCharacters(const QString &text)
     SpecialCharacters found;
     for (QChar c : text) {
         const char16_t unit = c.unicode();
+        // Nearly every character lies between the controls and U+2029: one
+        // comparison tells.
+        if (char16_t(unit - 0x20) < 0x2029 - 0x20 && unit != 0x7F)
+            continue;
         if (unit < 0x20 || unit == 0x7F)
             found.controls = found.controls
                              || (unit != '\t' && unit != '\n' && unit != '\f' && unit != '\r');
         else if (unit == 0x2029 || unit == 0xFDD0 || unit == 0xFDD1)
             found.documentMarks = true;
-        else
-            continue;
         if (found.controls && found.documentMarks)
             break;
     }
