@@ -464,6 +464,12 @@ void RoundTripTest::fileKeepsItsForm()
         QVERIFY2(said.contains(path) && said.contains(words), qPrintable(said));
     QCOMPARE(said.contains(QLatin1String("byte for byte")), binaryLike && unedited == bytes);
     QCOMPARE(ui->textEdit->isReadOnly(), binaryLike);
+    if (binaryLike) {
+        // A command that would change the text says again why it does not.
+        bar->clearMessage();
+        ui->actionRight_to_left_mark->trigger();
+        QCOMPARE(bar->message(), said);
+    }
 
     ui->actionSave->trigger();
     QVERIFY(!MainWindowProbe::modified(window));
