@@ -198,8 +198,8 @@ SpecialCharacters findSpecialCharacters(const QString &text)
     SpecialCharacters found;
     for (QChar c : text) {
         const char16_t unit = c.unicode();
-        // Nearly every character lies between the controls and U+2029: one
-        // comparison tells.
+        // Nearly every character lies between the controls and U+2029, which
+        // two comparisons tell.
         if (char16_t(unit - 0x20) < 0x2029 - 0x20 && unit != 0x7F)
             continue;
         if (unit < 0x20 || unit == 0x7F)

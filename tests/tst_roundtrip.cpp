@@ -241,6 +241,17 @@ private:
     int carriageReturns = 0; // lone ones
 };
 
+// The line end of a file whose line ends are of one kind; the platform's
+// where it has none.
+QByteArray lineEndIn(const QByteArray &bytes)
+{
+    if (bytes.contains("\r\n"))
+        return "\r\n";
+    if (bytes.contains('\r'))
+        return "\r";
+    return bytes.contains('\n') ? QByteArray("\n") : nativeLineEnd();
+}
+
 QString firstDifference(const QByteArray &actual, const QByteArray &expected)
 {
     int at = 0;
@@ -356,95 +367,64 @@ void RoundTripTest::throughTheMainWindow()
 void RoundTripTest::fileKeepsItsForm_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("typed"); // at the start, after the first save
-    QTest::addColumn<QByteArray>("unedited"); // what the first save writes
-    QTest::addColumn<QByteArray>("edited"); // and the second
+    QTest::addColumn<QByteArray>("unedited"); // what a save writes before and after an edit at the start
     QTest::addColumn<QStringList>("notice"); // what the bar says at open
     QTest::addColumn<QStringList>("stale"); // and no longer says after the first save
     QTest::addColumn<bool>("binaryLike");
 
-    const QString x = QStringLiteral("x");
-    const QStringList nothing;
+    const auto row = [](const char *name, const QByteArray &bytes, const QByteArray &unedited,
+                        const QStringList &notice = {}, const QStringList &stale = {}, bool binaryLike = false) {
+        QTest::newRow(name) << bytes << unedited << notice << stale << binaryLike;
+    };
     const QByteArray native = nativeLineEnd();
-    QTest::newRow("utf-8 lf") << QByteArray("a\nb\n") << x << QByteArray("a\nb\n") << QByteArray("xa\nb\n") << nothing
-                              << nothing << false;
-    QTest::newRow("utf-8 crlf") << QByteArray("a\r\nb\r\n") << x << QByteArray("a\r\nb\r\n")
-                                << QByteArray("xa\r\nb\r\n") << nothing << nothing << false;
-    QTest::newRow("utf-8 cr") << QByteArray("a\rb\r") << x << QByteArray("a\rb\r") << QByteArray("xa\rb\r") << nothing
-                              << nothing << false;
-    QTest::newRow("utf-8 mixed") << QByteArray("a\r\nb\nc\rd") << x << "a" + native + "b" + native + "c" + native + "d"
-                                 << "xa" + native + "b" + native + "c" + native + "d"
-                                 << QStringList{"has mixed line ends", "saving writes " + QString(native == "\n" ? "LF" : "CR LF")}
-                                 << QStringList{"mixed"} << false;
-    QTest::newRow("utf-8 with bom") << QByteArray("\xEF\xBB\xBF" "a\nb") << x << QByteArray("a\nb") << QByteArray("xa\nb")
-                                    << QStringList{"starts with a byte-order mark; saving writes none."}
-                                    << QStringList{"byte-order mark"} << false;
-    QTest::newRow("utf-8 with bom, crlf") << QByteArray("\xEF\xBB\xBF" "a\r\nb") << x << "a" + native + "b"
-                                          << "xa" + native + "b"
-                                          << QStringList{"byte-order mark and has CR LF line ends",
-                                                         "saving writes no mark, and LF line ends"}
-                                          << QStringList{"byte-order mark"} << false;
-    QTest::newRow("utf-8 with bom, mixed") << QByteArray("\xEF\xBB\xBF" "a\r\nb\n") << x << "a" + native + "b" + native
-                                           << "xa" + native + "b" + native
-                                           << QStringList{"byte-order mark", "mixed line ends", "writes no mark"}
-                                           << QStringList{"byte-order mark", "mixed"} << false;
-    QTest::newRow("utf-16 le, crlf") << QByteArray("\xFF\xFE" "a\0\r\0\n\0\x27\x06", 10) << x
-                                     << "a" + native + "\xD8\xA7" << "xa" + native + "\xD8\xA7"
-                                     << QStringList{"is UTF-16 with CR LF line ends", "saving writes UTF-8 with LF line ends"}
-                                     << QStringList{"UTF-16"} << false;
-    QTest::newRow("utf-16 be") << QByteArray("\xFE\xFF\0a\0\n\x06\x27", 8) << x << QByteArray("a\n\xD8\xA7")
-                               << QByteArray("xa\n\xD8\xA7") << QStringList{"is UTF-16; saving writes UTF-8."}
-                               << QStringList{"UTF-16"} << false;
-    QTest::newRow("utf-32, mixed") << QByteArray("\xFF\xFE\0\0" "a\0\0\0\r\0\0\0b\0\0\0\n\0\0\0", 20) << x
-                                   << "a" + native + "b" + native << "xa" + native + "b" + native
-                                   << QStringList{"is UTF-32 and has mixed line ends", "saving writes UTF-8 with"}
-                                   << QStringList{"UTF-32", "mixed"} << false;
-    QTest::newRow("windows-1256 crlf") << QByteArray("\xD3\xE1\xC7\xE3\r\n\xC8\r\n") << x
-                                       << QByteArray("\xD3\xE1\xC7\xE3\r\n\xC8\r\n")
-                                       << QByteArray("x\xD3\xE1\xC7\xE3\r\n\xC8\r\n")
-                                       << QStringList{"read as Windows-1256", "saved back in it, with its CR LF line ends"}
-                                       << nothing << false;
-    QTest::newRow("windows-1256 lf") << QByteArray("\xD3\xE1\xC7\xE3\n") << x << QByteArray("\xD3\xE1\xC7\xE3\n")
-                                     << QByteArray("x\xD3\xE1\xC7\xE3\n")
-                                     << QStringList{"read as Windows-1256; it is saved back in it."} << nothing << false;
-    QTest::newRow("windows-1256 mixed") << QByteArray("\xC7\r\n\xC8\r") << x << "\xC7" + native + "\xC8" + native
-                                        << "x\xC7" + native + "\xC8" + native
-                                        << QStringList{"read as Windows-1256", "in place of its mixed ones"}
-                                        << QStringList{"mixed"} << false;
-    QTest::newRow("no line end") << QByteArray("abc") << QStringLiteral("\n") << QByteArray("abc") << native + "abc"
-                                 << nothing << nothing << false;
-    QTest::newRow("binary-like, lone cr among lf") << QByteArray("a\0b\rc\n", 6) << x << "a" + QByteArray(1, '\0') + "b" + native + "c" + native
-                                                   << "xa" + QByteArray(1, '\0') + "b" + native + "c" + native
-                                                   << QStringList{"not a text file", "read-only", "changes some of its bytes", "mixed line ends"}
-                                                   << QStringList{"mixed", "changes"} << true;
-    QTest::newRow("binary-like, lone cr") << QByteArray("a\0b\rc\r", 6) << x << QByteArray("a\0b\rc\r", 6)
-                                          << QByteArray("xa\0b\rc\r", 7)
-                                          << QStringList{"not a text file", "read-only", "keeps it byte for byte"} << nothing
-                                          << true;
-    QTest::newRow("binary-like, exact") << QByteArray("\0\0a\nb\0\n", 7) << x << QByteArray("\0\0a\nb\0\n", 7)
-                                        << QByteArray("x\0\0a\nb\0\n", 8)
-                                        << QStringList{"not a text file", "read-only", "keeps it byte for byte"} << nothing
-                                        << true;
-    QTest::newRow("binary-like windows-1256") << QByteArray("\x90\0\xFF\r\n", 5) << x << QByteArray("\x90\0\xFF\r\n", 5)
-                                              << QByteArray("x\x90\0\xFF\r\n", 6)
-                                              << QStringList{"not a text file", "keeps it byte for byte", "Windows-1256"}
-                                              << nothing << true;
-    QTest::newRow("binary-like utf-16") << QByteArray("\xFF\xFE" "a\0\0\0", 6) << x << QByteArray("a\0", 2)
-                                        << QByteArray("xa\0", 3)
-                                        << QStringList{"not a text file", "changes some of its bytes", "UTF-16"}
-                                        << QStringList{"UTF-16", "changes"} << true;
+    const QString nativeName = native == "\n" ? QStringLiteral("LF") : QStringLiteral("CR LF");
+    const QByteArray nul(1, '\0');
+    const QStringList mixed{"mixed"};
+
+    row("utf-8 lf", "a\nb\n", "a\nb\n");
+    row("utf-8 crlf", "a\r\nb\r\n", "a\r\nb\r\n");
+    row("utf-8 cr", "a\rb\r", "a\rb\r");
+    row("no line end", "abc", "abc");
+    row("utf-8 mixed", "a\r\nb\nc\rd", "a" + native + "b" + native + "c" + native + "d",
+        {"has mixed line ends", "saving writes " + nativeName}, mixed);
+    row("utf-8 with bom", "\xEF\xBB\xBF" "a\nb", "a\nb", {"starts with a byte-order mark; saving writes none."},
+        {"byte-order mark"});
+    row("utf-8 with bom, crlf", "\xEF\xBB\xBF" "a\r\nb", "a" + native + "b",
+        {"byte-order mark and has CR LF line ends", "saving writes no mark, and LF line ends"}, {"byte-order mark"});
+    row("utf-8 with bom, mixed", "\xEF\xBB\xBF" "a\r\nb\n", "a" + native + "b" + native,
+        {"byte-order mark", "mixed line ends", "writes no mark"}, {"byte-order mark", "mixed"});
+    row("utf-16 le, crlf", QByteArray("\xFF\xFE" "a\0\r\0\n\0\x27\x06", 10), "a" + native + "\xD8\xA7",
+        {"is UTF-16 with CR LF line ends", "saving writes UTF-8 with LF line ends"}, {"UTF-16"});
+    row("utf-16 be", QByteArray("\xFE\xFF\0a\0\n\x06\x27", 8), "a\n\xD8\xA7", {"is UTF-16; saving writes UTF-8."},
+        {"UTF-16"});
+    row("utf-32, mixed", QByteArray("\xFF\xFE\0\0" "a\0\0\0\r\0\0\0b\0\0\0\n\0\0\0", 20), "a" + native + "b" + native,
+        {"is UTF-32 and has mixed line ends", "saving writes UTF-8 with"}, {"UTF-32", "mixed"});
+    row("windows-1256 crlf", "\xD3\xE1\xC7\xE3\r\n\xC8\r\n", "\xD3\xE1\xC7\xE3\r\n\xC8\r\n",
+        {"read as Windows-1256", "saved back in it, with its CR LF line ends"});
+    row("windows-1256 lf", "\xD3\xE1\xC7\xE3\n", "\xD3\xE1\xC7\xE3\n",
+        {"read as Windows-1256; it is saved back in it."});
+    row("windows-1256 mixed", "\xC7\r\n\xC8\r", "\xC7" + native + "\xC8" + native,
+        {"read as Windows-1256", "in place of its mixed ones"}, mixed);
+    row("binary-like, lone cr among lf", "a" + nul + "b\rc\n", "a" + nul + "b" + native + "c" + native,
+        {"not a text file", "read-only", "changes some of its bytes", "mixed line ends"}, {"mixed", "changes"}, true);
+    row("binary-like, lone cr", "a" + nul + "b\rc\r", "a" + nul + "b\rc\r",
+        {"not a text file", "read-only", "keeps it byte for byte"}, {}, true);
+    row("binary-like, exact", nul + nul + "a\nb" + nul + "\n", nul + nul + "a\nb" + nul + "\n",
+        {"not a text file", "read-only", "keeps it byte for byte"}, {}, true);
+    row("binary-like windows-1256", "\x90" + nul + "\xFF\r\n", "\x90" + nul + "\xFF\r\n",
+        {"not a text file", "keeps it byte for byte", "Windows-1256"}, {}, true);
+    row("binary-like utf-16", QByteArray("\xFF\xFE" "a\0\0\0", 6), "a" + nul,
+        {"not a text file", "changes some of its bytes", "UTF-16"}, {"UTF-16", "changes"}, true);
 }
 
-// Loaded, saved unedited, then edited and saved again: what the file was
-// written in stays unless the bar said at open that saving changes it. What
-// is not text opens read-only, and the bar says that it is kept byte for byte
-// only where it is.
+// Loaded, saved unedited, then given a line at the start and saved again: what
+// the file was written in stays unless the bar said at open that saving changes
+// it, and a file without line ends gets the platform's. What is not text opens
+// read-only, and the bar says that it is kept byte for byte only where it is.
 void RoundTripTest::fileKeepsItsForm()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(QString, typed);
     QFETCH(QByteArray, unedited);
-    QFETCH(QByteArray, edited);
     QFETCH(QStringList, notice);
     QFETCH(QStringList, stale);
     QFETCH(bool, binaryLike);
@@ -486,12 +466,10 @@ void RoundTripTest::fileKeepsItsForm()
     }
 
     ui->textEdit->moveCursor(QTextCursor::Start);
-    if (typed == QLatin1String("\n"))
-        QTest::keyClick(ui->textEdit, Qt::Key_Return);
-    else
-        QTest::keyClicks(ui->textEdit, typed);
+    QTest::keyClick(ui->textEdit, Qt::Key_X);
+    QTest::keyClick(ui->textEdit, Qt::Key_Return);
     ui->actionSave->trigger();
-    QCOMPARE(readBytes(path), edited);
+    QCOMPARE(readBytes(path), "x" + lineEndIn(unedited) + unedited);
 }
 
 KIVO_TEST_MAIN(RoundTripTest)
