@@ -109,7 +109,9 @@ bool readTextFileStart(const QString &path, int count, QByteArray *head, qint64 
 // The same for callers that need the text only.
 bool readTextFile(const QString &path, QString *text);
 
-// The line end written between paragraphs: CR LF on Windows, LF elsewhere.
+// The platform's line end, CR LF on Windows and LF elsewhere: new documents
+// get it, and so do files whose own line ends are mixed or missing and files
+// that start with a byte-order mark.
 QByteArray nativeLineEnd();
 
 // What a document is saved as: an encoding, and the line end written between
