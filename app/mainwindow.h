@@ -2,6 +2,7 @@
 #ifndef KIVO_MAINWINDOW_H
 #define KIVO_MAINWINDOW_H
 
+#include "document/textfile.h"
 #include "search/searchcache.h"
 
 #include <QMainWindow>
@@ -17,7 +18,6 @@ class Ui_MainWindow;
 QT_END_NAMESPACE
 
 class MessageBar;
-enum class TextEncoding;
 struct Leftover;
 class DocumentLoader;
 class LoadProgress;
@@ -102,6 +102,7 @@ private:
     void loadCompleted();
     void selectForward(const QTextCursor &selection);
     void takeLoadedFileDetails();
+    QString fileNotice() const;
     void setReadOnly(bool readOnly);
     void showReadOnlyNotice(const QString &before);
     bool refusedAsReadOnly();
@@ -113,7 +114,8 @@ private:
     void writeSettings();
     void newDocument();
     void openFileDialog();
-    bool saveFile(const QString &path, TextEncoding encoding);
+    bool saveFile(const QString &path, SaveFormat format);
+    void takeSavedFormat(const QString &path, const SaveFormat &format);
     // In document/interruptedsavecommands.cpp.
     void tidyInterruptedSaves(const QString &path, bool saving = false);
     void offerBackup(const QString &path, const Leftover &backup, bool saving);
@@ -144,6 +146,7 @@ private:
     Ui_MainWindow *ui;
     QString currentFile;
     TextEncoding currentEncoding{};
+    FileForm currentForm; // how the file's bytes are laid out, as far as saving keeps it
     MessageBar *messageBar;
     KeyChanges searchTextChanges;
     DocumentLoader *loader = nullptr;

@@ -5,6 +5,7 @@
 #include "app/messagebar.h"
 #include "document/diskwatch.h"
 #include "document/documentloader.h"
+#include "document/formnotice.h"
 #include "document/textfile.h"
 #include "ui_mainwindow.h"
 
@@ -56,19 +57,6 @@ bool confirmSaveAsUtf8(QWidget *parent, const QString &path, TextEncoding encodi
     return box.exec() == QMessageBox::Save;
 }
 
-// What the user should know about a file that was read, or nothing.
-QString loadNotice(const QString &path, TextEncoding encoding, bool binaryLike)
-{
-    const QString name = QDir::toNativeSeparators(path);
-    if (binaryLike)
-        return MainWindow::tr("%1 is not a text file: it holds control characters. It is kept byte for byte "
-                              "where it is not edited.")
-            .arg(name);
-    if (encoding == TextEncoding::Windows1256)
-        return MainWindow::tr("%1 is not UTF-8 and was read as Windows-1256; it is saved back in it.").arg(name);
-    return QString();
-}
-
 QString slowParagraphNotice(const QString &path, int length)
 {
     return MainWindow::tr("%1 is open read-only: it has a line of %2 characters, and each change to a line "
@@ -109,19 +97,29 @@ void MainWindow::loadFile(const QString &path)
     tidyInterruptedSaves(path);
 }
 
-// What the file turned out to be once all of it was read: the encoding it is
-// saved back in, and what the message bar says of it.
+// What the file turned out to be once all of it was read: the encoding and
+// form it is saved back in, and what the message bar says of it. What is not
+// text, or has a line too long to edit quickly, opens read-only.
 void MainWindow::takeLoadedFileDetails()
 {
     currentEncoding = loader->encoding();
+    currentForm = loader->form();
     fileWatch->watch(currentFile, loader->identity());
-    const QString notice = loadNotice(currentFile, loader->encoding(), loader->binaryLike());
-    const bool slow = loader->longestParagraph() > slowParagraphLength;
-    setReadOnly(slow);
-    if (slow)
+    const QString notice = fileNotice();
+    const bool readOnly = loader->binaryLike() || loader->longestParagraph() > slowParagraphLength;
+    setReadOnly(readOnly);
+    if (readOnly)
         showReadOnlyNotice(notice);
     else if (!notice.isEmpty())
         messageBar->showMessage(notice);
+}
+
+// What the message bar says of the current file as it is now on disk.
+QString MainWindow::fileNotice() const
+{
+    if (currentFile.isEmpty())
+        return QString();
+    return fileFormNotice(currentFile, currentEncoding, currentForm, loader->binaryLike());
 }
 
 // Read-only, the caret still moves and selects, from the keyboard too.
@@ -136,9 +134,12 @@ void MainWindow::setReadOnly(bool readOnly)
 // say), with the button that makes it editable.
 void MainWindow::showReadOnlyNotice(const QString &before)
 {
-    QString text = slowParagraphNotice(currentFile, loader->longestParagraph());
+    QStringList lines;
     if (!before.isEmpty())
-        text = before + QLatin1Char('\n') + text;
+        lines << before;
+    if (loader->longestParagraph() > slowParagraphLength)
+        lines << slowParagraphNotice(currentFile, loader->longestParagraph());
+    const QString text = lines.join(QLatin1Char('\n'));
     messageBar->showMessage(text, tr("Edit Anyway"), [this] {
         setReadOnly(false);
         ui->textEdit->setFocus();
@@ -151,7 +152,7 @@ bool MainWindow::refusedAsReadOnly()
 {
     if (!ui->textEdit->isReadOnly())
         return false;
-    showReadOnlyNotice(QString());
+    showReadOnlyNotice(loader->binaryLike() ? fileNotice() : QString());
     return true;
 }
 
@@ -167,6 +168,7 @@ void MainWindow::newDocument()
     currentFile.clear();
     fileWatch->stop();
     currentEncoding = TextEncoding::Utf8;
+    currentForm = FileForm();
     messageBar->clearMessage();
     setReadOnly(false);
     ui->textEdit->setPlainText(QString());
@@ -223,32 +225,51 @@ void MainWindow::on_actionSave_triggered()
         on_actionSave_As_triggered();
         return;
     }
-    saveFile(currentFile, currentEncoding);
+    saveFile(currentFile, saveFormatFor(currentEncoding, currentForm));
 }
 
 // Writes the document to `path` and makes that the current file. A text that
-// `encoding` cannot hold is saved as UTF-8 if the user agrees.
-bool MainWindow::saveFile(const QString &path, TextEncoding encoding)
+// the format's encoding cannot hold is saved as UTF-8 if the user agrees.
+bool MainWindow::saveFile(const QString &path, SaveFormat format)
 {
     if (!mayOverwriteOnDisk(path))
         return false;
     const QTextDocument &document = *ui->textEdit->document();
-    if (const char32_t example = firstUnencodableCharacter(document, encoding)) {
-        if (!confirmSaveAsUtf8(this, path, encoding, example))
+    if (const char32_t example = firstUnencodableCharacter(document, format.encoding)) {
+        if (!confirmSaveAsUtf8(this, path, format.encoding, example))
             return false;
-        encoding = TextEncoding::Utf8;
+        format.encoding = TextEncoding::Utf8;
     }
     tidyInterruptedSaves(path, true);
     QString reason;
-    if (!saveDocument(path, document, encoding, &reason)) {
+    if (!saveDocument(path, document, format, &reason)) {
         warnSaveFailed(this, path, reason);
         return false;
     }
     watchSavedFile(path);
-    currentFile = path;
-    currentEncoding = encoding;
+    takeSavedFormat(path, format);
     updateTitle(false);
     return true;
+}
+
+// The document is now the file at `path`, in `format`. What the bar said of
+// the file's old form, unless the user has closed it, gives way to what there
+// is to say of the new one.
+void MainWindow::takeSavedFormat(const QString &path, const SaveFormat &format)
+{
+    const QString before = fileNotice();
+    currentFile = path;
+    currentEncoding = format.encoding;
+    currentForm = formSavedIn(format);
+    const QString after = fileNotice();
+    if (before.isEmpty() || after == before || !messageBar->message().startsWith(before))
+        return;
+    if (ui->textEdit->isReadOnly())
+        showReadOnlyNotice(after);
+    else if (after.isEmpty())
+        messageBar->clearMessage();
+    else
+        messageBar->showMessage(after);
 }
 
 void MainWindow::on_actionSave_As_triggered()
@@ -259,7 +280,8 @@ void MainWindow::on_actionSave_As_triggered()
     const QString name = dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     if (name.isEmpty())
         return;
-    // Only the file it was read from gets the document back in its own encoding.
-    saveFile(name, isSameExistingFile(name, currentFile) ? currentEncoding : TextEncoding::Utf8);
+    // Only the file it was read from gets the document back in its own encoding and line ends.
+    saveFile(name, isSameExistingFile(name, currentFile) ? saveFormatFor(currentEncoding, currentForm)
+                                                         : SaveFormat());
     firstFileDialog = false;
 }

@@ -59,7 +59,7 @@ struct DocumentLoader::Reading
 {
     QString path;
     QString firstPart;
-    DecodedText decoded; // the encoding and kind of the whole file, once read
+    DecodedText decoded; // the encoding, form and kind of the whole file, once read
     FileIdentity identity; // the file's, as it was read
     QString error;
     QThread *reader = nullptr;
@@ -218,6 +218,7 @@ void DocumentLoader::takeDetails(const Reading &reading)
     const DecodedText &decoded = reading.decoded;
     fileIdentity = reading.identity;
     fileEncoding = decoded.encoding;
+    fileForm = decoded.form;
     fileBinaryLike = decoded.binaryLike;
     fileLongestParagraph = decoded.longestParagraph;
 }

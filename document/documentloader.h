@@ -56,6 +56,7 @@ public:
     // What the file turned out to be, once its whole text has been read: from
     // start() on for a file that goes in at once, from completed() on for others.
     TextEncoding encoding() const { return fileEncoding; }
+    FileForm form() const { return fileForm; }
     bool binaryLike() const { return fileBinaryLike; }
     int longestParagraph() const { return fileLongestParagraph; }
     // The file's identity as it was read.
@@ -94,6 +95,7 @@ private:
     std::shared_ptr<Reading> current; // being loaded
     std::vector<std::shared_ptr<Reading>> readings; // whose reader runs
     TextEncoding fileEncoding = TextEncoding::Utf8;
+    FileForm fileForm;
     bool fileBinaryLike = false;
     int fileLongestParagraph = 0;
     FileIdentity fileIdentity;

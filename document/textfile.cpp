@@ -30,27 +30,25 @@
 
 namespace {
 
-enum class UnicodeForm { Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
-
-struct ByteOrderMark
+struct MarkBytes
 {
     const char *bytes;
     int size;
-    UnicodeForm form;
+    ByteOrderMark mark;
 };
 
 // UTF-32 LE must be tried before UTF-16 LE, whose mark it starts with.
-const ByteOrderMark byteOrderMarks[] = {
-    {"\xFF\xFE\x00\x00", 4, UnicodeForm::Utf32LE},
-    {"\x00\x00\xFE\xFF", 4, UnicodeForm::Utf32BE},
-    {"\xEF\xBB\xBF", 3, UnicodeForm::Utf8},
-    {"\xFF\xFE", 2, UnicodeForm::Utf16LE},
-    {"\xFE\xFF", 2, UnicodeForm::Utf16BE},
+const MarkBytes byteOrderMarks[] = {
+    {"\xFF\xFE\x00\x00", 4, ByteOrderMark::Utf32LE},
+    {"\x00\x00\xFE\xFF", 4, ByteOrderMark::Utf32BE},
+    {"\xEF\xBB\xBF", 3, ByteOrderMark::Utf8},
+    {"\xFF\xFE", 2, ByteOrderMark::Utf16LE},
+    {"\xFE\xFF", 2, ByteOrderMark::Utf16BE},
 };
 
-const ByteOrderMark *findByteOrderMark(const QByteArray &bytes)
+const MarkBytes *findByteOrderMark(const QByteArray &bytes)
 {
-    for (const ByteOrderMark &mark : byteOrderMarks) {
+    for (const MarkBytes &mark : byteOrderMarks) {
         if (bytes.size() >= mark.size && memcmp(bytes.constData(), mark.bytes, size_t(mark.size)) == 0)
             return &mark;
     }
@@ -124,54 +122,95 @@ QString decodeUtf32(const uchar *data, int size, bool bigEndian)
     return text;
 }
 
-QString decodeWith(UnicodeForm form, const char *data, int size)
+QString decodeWith(ByteOrderMark mark, const char *data, int size)
 {
     const auto *units = reinterpret_cast<const uchar *>(data);
-    switch (form) {
-    case UnicodeForm::Utf16LE:
+    switch (mark) {
+    case ByteOrderMark::Utf16LE:
         return decodeUtf16(units, size, false);
-    case UnicodeForm::Utf16BE:
+    case ByteOrderMark::Utf16BE:
         return decodeUtf16(units, size, true);
-    case UnicodeForm::Utf32LE:
+    case ByteOrderMark::Utf32LE:
         return decodeUtf32(units, size, false);
-    case UnicodeForm::Utf32BE:
+    case ByteOrderMark::Utf32BE:
         return decodeUtf32(units, size, true);
-    case UnicodeForm::Utf8:
+    case ByteOrderMark::None:
+    case ByteOrderMark::Utf8:
         break;
     }
     return decodeUtf8(data, size);
 }
 
-void normaliseLineEnds(QString &text)
+LineEnds lineEndsFound(bool lf, bool crLf, bool cr)
+{
+    if (int(lf) + int(crLf) + int(cr) > 1)
+        return LineEnds::Mixed;
+    return lf ? LineEnds::Lf : crLf ? LineEnds::CrLf : cr ? LineEnds::Cr : LineEnds::None;
+}
+
+// Turns CR LF and lone CRs into line feeds; returns what the line ends were.
+// Inlined into decodeFile, its loop ran a sixth slower (GCC 12).
+Q_NEVER_INLINE LineEnds normaliseLineEnds(QString &text)
 {
     const int firstCr = text.indexOf(QLatin1Char('\r'));
     if (firstCr < 0)
-        return;
+        return lineEndsFound(text.contains(QLatin1Char('\n')), false, false);
+    bool lf = QStringView(text).left(firstCr).indexOf(QLatin1Char('\n')) >= 0;
+    bool crLf = false;
+    bool cr = false;
     QChar *data = text.data();
     const int size = text.size();
     int out = firstCr;
     for (int in = firstCr; in < size; ++in) {
-        if (data[in] == QLatin1Char('\r')) {
-            data[out++] = QLatin1Char('\n');
-            if (in + 1 < size && data[in + 1] == QLatin1Char('\n'))
-                ++in;
-        } else {
-            data[out++] = data[in];
+        const QChar c = data[in];
+        // One comparison passes nearly every character.
+        if (c.unicode() <= '\r') {
+            if (c == QLatin1Char('\r')) {
+                data[out++] = QLatin1Char('\n');
+                if (in + 1 < size && data[in + 1] == QLatin1Char('\n')) {
+                    ++in;
+                    crLf = true;
+                } else {
+                    cr = true;
+                }
+                continue;
+            }
+            lf = lf || c == QLatin1Char('\n');
         }
+        data[out++] = c;
     }
     text.truncate(out);
+    return lineEndsFound(lf, crLf, cr);
 }
 
-// Control characters that no text holds; tab, line feed, form feed and
-// carriage return are text.
-bool isBinaryLike(const QString &text)
+struct SpecialCharacters
 {
+    // Control characters that no text holds; tab, line feed, form feed and
+    // carriage return are text.
+    bool controls = false;
+    // U+2029 PARAGRAPH SEPARATOR and the noncharacters U+FDD0 and U+FDD1,
+    // which the text document uses as its paragraph and frame marks.
+    bool documentMarks = false;
+};
+
+SpecialCharacters findSpecialCharacters(const QString &text)
+{
+    SpecialCharacters found;
     for (QChar c : text) {
         const char16_t unit = c.unicode();
-        if ((unit < 0x20 && unit != '\t' && unit != '\n' && unit != '\f' && unit != '\r') || unit == 0x7F)
-            return true;
+        // Nearly every character lies between the controls and U+2029, which
+        // two comparisons tell.
+        if (char16_t(unit - 0x20) < 0x2029 - 0x20 && unit != 0x7F)
+            continue;
+        if (unit < 0x20 || unit == 0x7F)
+            found.controls = found.controls
+                             || (unit != '\t' && unit != '\n' && unit != '\f' && unit != '\r');
+        else if (unit == 0x2029 || unit == 0xFDD0 || unit == 0xFDD1)
+            found.documentMarks = true;
+        if (found.controls && found.documentMarks)
+            break;
     }
-    return false;
+    return found;
 }
 
 // The context of this file's texts in the translations.
@@ -319,10 +358,10 @@ bool writeFully(int fd, const char *data, qint64 size)
 }
 
 // Writes the document from the file's current position on. False with errno set.
-bool writeDocument(int fd, const QTextDocument &document, TextEncoding encoding, qint64 *written)
+bool writeDocument(int fd, const QTextDocument &document, const SaveFormat &format, qint64 *written)
 {
     *written = 0;
-    return encodeDocument(document, nativeLineEnd(), encoding, [fd, written](const QByteArray &bytes) {
+    return encodeDocument(document, format.lineEnd, format.encoding, [fd, written](const QByteArray &bytes) {
         if (!writeFully(fd, bytes.constData(), bytes.size()))
             return false;
         *written += bytes.size();
@@ -468,7 +507,7 @@ void takeIdentity(int fd, const QByteArray &oldPath, const struct stat &old)
 // Writes a new file beside the old one and renames it over it, so that the
 // old file stays whole until the new one is.
 bool replaceFile(const QByteArray &path, const struct stat *old, const QTextDocument &document,
-                 TextEncoding encoding, QString *errorString)
+                 const SaveFormat &format, QString *errorString)
 {
     const Location where = locate(path);
     Descriptor folder(openFolder(where.folder));
@@ -484,7 +523,7 @@ bool replaceFile(const QByteArray &path, const struct stat *old, const QTextDocu
 
     int error = 0;
     qint64 written = 0;
-    if (!writeDocument(file.get(), document, encoding, &written)) {
+    if (!writeDocument(file.get(), document, format, &written)) {
         error = errno;
     } else {
         if (old)
@@ -593,7 +632,7 @@ bool restoreFromBackup(int backup, int file)
 
 // Rewrites the file itself, which keeps everything the file is: its other
 // names, and its place in a folder the user cannot add files to.
-bool writeInPlace(const QByteArray &path, const QTextDocument &document, TextEncoding encoding,
+bool writeInPlace(const QByteArray &path, const QTextDocument &document, const SaveFormat &format,
                   QString *errorString)
 {
     Descriptor file(::open(path.constData(), O_RDWR | O_CLOEXEC));
@@ -607,7 +646,7 @@ bool writeInPlace(const QByteArray &path, const QTextDocument &document, TextEnc
 
     int error = 0;
     qint64 written = 0;
-    if (!writeDocument(file.get(), document, encoding, &written) || ::ftruncate(file.get(), written) != 0
+    if (!writeDocument(file.get(), document, format, &written) || ::ftruncate(file.get(), written) != 0
         || ::fsync(file.get()) != 0)
         error = errno;
     if (error == 0) {
@@ -657,8 +696,9 @@ int longestParagraphIn(const QString &text)
 DecodedText decodeFile(const QByteArray &bytes)
 {
     DecodedText decoded;
-    if (const ByteOrderMark *mark = findByteOrderMark(bytes)) {
-        decoded.text = decodeWith(mark->form, bytes.constData() + mark->size, bytes.size() - mark->size);
+    if (const MarkBytes *mark = findByteOrderMark(bytes)) {
+        decoded.form.mark = mark->mark;
+        decoded.text = decodeWith(mark->mark, bytes.constData() + mark->size, bytes.size() - mark->size);
     } else {
         bool valid = false;
         decoded.text = decodeUtf8(bytes.constData(), bytes.size(), &valid);
@@ -667,8 +707,13 @@ DecodedText decodeFile(const QByteArray &bytes)
             decoded.encoding = TextEncoding::Windows1256;
         }
     }
-    normaliseLineEnds(decoded.text);
-    decoded.binaryLike = isBinaryLike(decoded.text);
+    decoded.form.lineEnds = normaliseLineEnds(decoded.text);
+    const SpecialCharacters special = findSpecialCharacters(decoded.text);
+    decoded.binaryLike = special.controls;
+    // Valid UTF-8 and Windows-1256 are written back as they were read, and so
+    // are line ends of one kind.
+    decoded.form.savedExactly = decoded.form.mark == ByteOrderMark::None
+                                && decoded.form.lineEnds != LineEnds::Mixed && !special.documentMarks;
     decoded.longestParagraph = longestParagraphIn(decoded.text);
     return decoded;
 }
@@ -842,6 +887,31 @@ QByteArray nativeLineEnd()
 #endif
 }
 
+SaveFormat saveFormatFor(TextEncoding encoding, const FileForm &form)
+{
+    if (form.mark != ByteOrderMark::None)
+        return SaveFormat(encoding);
+    switch (form.lineEnds) {
+    case LineEnds::Lf:
+        return SaveFormat(encoding, QByteArrayLiteral("\n"));
+    case LineEnds::CrLf:
+        return SaveFormat(encoding, QByteArrayLiteral("\r\n"));
+    case LineEnds::Cr:
+        return SaveFormat(encoding, QByteArrayLiteral("\r"));
+    case LineEnds::None:
+    case LineEnds::Mixed:
+        break;
+    }
+    return SaveFormat(encoding);
+}
+
+FileForm formSavedIn(const SaveFormat &format)
+{
+    FileForm form;
+    form.lineEnds = format.lineEnd == "\r\n" ? LineEnds::CrLf : format.lineEnd == "\r" ? LineEnds::Cr : LineEnds::Lf;
+    return form;
+}
+
 char32_t firstUnencodableCharacter(const QTextDocument &document, TextEncoding encoding)
 {
     if (encoding == TextEncoding::Utf8)
@@ -867,38 +937,40 @@ bool writeDocumentText(QIODevice *device, const QTextDocument &document, const Q
 
 #ifdef Q_OS_UNIX
 
-bool saveDocument(const QString &path, const QTextDocument &document, TextEncoding encoding,
+bool saveDocument(const QString &path, const QTextDocument &document, const SaveFormat &format,
                   QString *errorString)
 {
-    if (firstUnencodableCharacter(document, encoding) != 0)
-        return fail(errorString, TextFile::tr("The text holds characters that %1 cannot hold").arg(encodingName(encoding)));
+    if (firstUnencodableCharacter(document, format.encoding) != 0)
+        return fail(errorString,
+                    TextFile::tr("The text holds characters that %1 cannot hold").arg(encodingName(format.encoding)));
     const QByteArray target = followLinks(QFile::encodeName(path));
     struct stat old;
     if (::stat(target.constData(), &old) != 0) {
         if (errno != ENOENT)
             return fail(errorString, systemReason(errno));
-        return replaceFile(target, nullptr, document, encoding, errorString);
+        return replaceFile(target, nullptr, document, format, errorString);
     }
     if (!S_ISREG(old.st_mode))
         return fail(errorString, notRegularFileReason(old.st_mode));
     if (!mayWrite(target, W_OK))
         return fail(errorString, systemReason(errno));
     if (old.st_nlink > 1 || !mayWrite(locate(target).folder, W_OK | X_OK))
-        return writeInPlace(target, document, encoding, errorString);
-    return replaceFile(target, &old, document, encoding, errorString);
+        return writeInPlace(target, document, format, errorString);
+    return replaceFile(target, &old, document, format, errorString);
 }
 
 #else
 
-bool saveDocument(const QString &path, const QTextDocument &document, TextEncoding encoding,
+bool saveDocument(const QString &path, const QTextDocument &document, const SaveFormat &format,
                   QString *errorString)
 {
-    if (firstUnencodableCharacter(document, encoding) != 0)
-        return fail(errorString, TextFile::tr("The text holds characters that %1 cannot hold").arg(encodingName(encoding)));
+    if (firstUnencodableCharacter(document, format.encoding) != 0)
+        return fail(errorString,
+                    TextFile::tr("The text holds characters that %1 cannot hold").arg(encodingName(format.encoding)));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(errorString, file.errorString());
-    if (!writeDocumentText(&file, document, nativeLineEnd(), encoding)) {
+    if (!writeDocumentText(&file, document, format.lineEnd, format.encoding)) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return fail(errorString, reason);

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <utility>
+
 QT_BEGIN_NAMESPACE
 class QIODevice;
 class QTextDocument;
@@ -17,10 +19,31 @@ enum class TextEncoding { Utf8, Windows1256 };
 // The name of an encoding as the user is shown it.
 QString encodingName(TextEncoding encoding);
 
+// How the lines of a file end, as its bytes have them.
+enum class LineEnds { None, Lf, CrLf, Cr, Mixed };
+
+// The byte-order mark a file starts with, which also says its Unicode form; a
+// file without one is UTF-8 or Windows-1256.
+enum class ByteOrderMark { None, Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
+
+// How a file's bytes were laid out, as far as saving can keep it.
+struct FileForm
+{
+    ByteOrderMark mark = ByteOrderMark::None;
+    LineEnds lineEnds = LineEnds::None;
+    // Whether the text, saved unedited in the format saveFormatFor() gives,
+    // is the file's bytes again. It is not after a byte-order mark (none is
+    // written, and UTF-16 and UTF-32 become UTF-8), with mixed line ends (they
+    // become one kind), or with characters that the text document takes for
+    // its own paragraph and frame marks (they become line ends).
+    bool savedExactly = true;
+};
+
 struct DecodedText
 {
     QString text;
     TextEncoding encoding = TextEncoding::Utf8;
+    FileForm form;
     // Holds NUL or other control characters that text does not hold (tab, line
     // ends and form feed aside): most likely not a text file at all.
     bool binaryLike = false;
@@ -38,7 +61,7 @@ constexpr int slowParagraphLength = 200000;
 // encoding and is dropped, and malformed input then becomes U+FFFD, so the text
 // never holds an unpaired surrogate. Without a mark, valid UTF-8 is read as
 // UTF-8 and anything else as Windows-1256, which keeps every byte. CR LF and a
-// lone CR each become one line feed.
+// lone CR each become one line feed; `form` says what they were.
 DecodedText decodeFile(const QByteArray &bytes);
 
 // The text alone.
@@ -86,8 +109,33 @@ bool readTextFileStart(const QString &path, int count, QByteArray *head, qint64 
 // The same for callers that need the text only.
 bool readTextFile(const QString &path, QString *text);
 
-// The line end written between paragraphs: CR LF on Windows, LF elsewhere.
+// The platform's line end, CR LF on Windows and LF elsewhere: new documents
+// get it, and so do files whose own line ends are mixed or missing and files
+// that start with a byte-order mark.
 QByteArray nativeLineEnd();
+
+// What a document is saved as: an encoding, and the line end written between
+// paragraphs, the platform's unless another is given.
+struct SaveFormat
+{
+    // Not explicit: an encoding alone is a format.
+    SaveFormat(TextEncoding encoding = TextEncoding::Utf8, QByteArray lineEnd = nativeLineEnd())
+        : encoding(encoding), lineEnd(std::move(lineEnd))
+    {
+    }
+
+    TextEncoding encoding;
+    QByteArray lineEnd;
+};
+
+// The format a file read in `encoding` and `form` is saved back in: its own
+// encoding unless that was UTF-16 or UTF-32 (then UTF-8), never with a
+// byte-order mark, and its own line ends where all of them were of one kind
+// and it had no mark (the platform's otherwise).
+SaveFormat saveFormatFor(TextEncoding encoding, const FileForm &form);
+
+// The form of a file that was saved in `format`.
+FileForm formSavedIn(const SaveFormat &format);
 
 // The first character of the document that `encoding` has no bytes for, or 0
 // when it can hold them all.
@@ -109,8 +157,9 @@ bool writeDocumentText(QIODevice *device, const QTextDocument &document, const Q
 // temporary file that then takes the old one's place; a file with other hard
 // links, or in a folder the user cannot write to, is rewritten in place
 // instead, after a backup copy that puts the old text back if writing fails.
-// Nothing is written over what is not a regular file.
-bool saveDocument(const QString &path, const QTextDocument &document, TextEncoding encoding,
+// Nothing is written over what is not a regular file. The text is written in
+// `format`.
+bool saveDocument(const QString &path, const QTextDocument &document, const SaveFormat &format,
                   QString *errorString);
 
 #endif

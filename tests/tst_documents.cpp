@@ -89,10 +89,13 @@ QByteArray generatedBinary()
     return bytes;
 }
 
-// Line ends as a load and save leave them: CR LF and a lone CR become LF.
-QByteArray withLineFeeds(QByteArray bytes)
+// Line ends as a load and save leave them: of one kind they stay, mixed they
+// become LF.
+QByteArray withLineEndsAsSaved(QByteArray bytes)
 {
-    return bytes.replace("\r\n", "\n").replace('\r', '\n');
+    const int crLf = bytes.count("\r\n");
+    const int kinds = int(crLf > 0) + int(bytes.count('\r') > crLf) + int(bytes.count('\n') > crLf);
+    return kinds > 1 ? bytes.replace("\r\n", "\n").replace('\r', '\n') : bytes;
 }
 
 MessageBar *messageBarOf(MainWindow *window)
@@ -464,7 +467,10 @@ void DocumentsTest::fileNotInUtf8KeepsItsBytes()
     QVERIFY2(messageBarOf(window)->message().contains(notice), qPrintable(messageBarOf(window)->message()));
     QVERIFY(messageBarOf(window)->message().contains(path));
     QVERIFY(messageBarOf(window)->isVisible());
+    QCOMPARE(ui->textEdit->isReadOnly(), notice == QLatin1String("is not a text file"));
     if (edited) {
+        if (ui->textEdit->isReadOnly())
+            messageBarOf(window)->findChild<QToolButton *>(QStringLiteral("messageAction"))->click();
         ui->textEdit->moveCursor(QTextCursor::Start);
         QTest::keyClicks(ui->textEdit, QStringLiteral("x"));
     }
@@ -472,7 +478,7 @@ void DocumentsTest::fileNotInUtf8KeepsItsBytes()
     ui->actionSave->trigger();
     QCOMPARE(boxes.titles(), QStringList());
     QVERIFY(!MainWindowProbe::modified(*window));
-    const QByteArray expected = (edited ? QByteArray("x") : QByteArray()) + withLineFeeds(bytes);
+    const QByteArray expected = (edited ? QByteArray("x") : QByteArray()) + withLineEndsAsSaved(bytes);
     QVERIFY2(readBytes(path) == expected, qPrintable(QString::number(readBytes(path).size())));
 
     // Reload finds the same encoding again.
@@ -484,19 +490,25 @@ void DocumentsTest::fileNotInUtf8KeepsItsBytes()
 void DocumentsTest::textBeyondTheEncodingAsksForUtf8_data()
 {
     QTest::addColumn<int>("answer");
-    QTest::newRow("save as UTF-8") << int(QMessageBox::Save);
-    QTest::newRow("cancel") << int(QMessageBox::Cancel);
-    QTest::newRow("escape") << escapeKey;
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::newRow("save as UTF-8") << int(QMessageBox::Save) << QByteArray("\n");
+    QTest::newRow("save as UTF-8, CR LF") << int(QMessageBox::Save) << QByteArray("\r\n");
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << QByteArray("\n");
+    QTest::newRow("escape") << escapeKey << QByteArray("\r\n");
 }
 
+// Saved as UTF-8, the file keeps its line ends, and the bar no longer says it
+// is saved in Windows-1256.
 void DocumentsTest::textBeyondTheEncodingAsksForUtf8()
 {
     QFETCH(int, answer);
+    QFETCH(QByteArray, lineEnd);
     const QString path = dir->filePath("salam.txt");
-    const QByteArray legacy("\xD3\xE1\xC7\xE3\n");
+    const QByteArray legacy = "\xD3\xE1\xC7\xE3" + lineEnd;
     QVERIFY(writeBytes(path, legacy));
     window->loadFile(path);
     window->show();
+    QVERIFY(messageBarOf(window)->message().contains(QStringLiteral("Windows-1256")));
     ui->textEdit->moveCursor(QTextCursor::Start);
     ui->textEdit->insertPlainText(QString::fromUtf8("\u06CC"));
     const QString title = window->windowTitle();
@@ -514,10 +526,13 @@ void DocumentsTest::textBeyondTheEncodingAsksForUtf8()
         QCOMPARE(readBytes(path), legacy);
         QVERIFY(MainWindowProbe::modified(*window));
         QCOMPARE(window->windowTitle(), title);
+        QVERIFY(messageBarOf(window)->message().contains(QStringLiteral("Windows-1256")));
         return;
     }
-    const QByteArray utf8 = QString::fromUtf8("\u06CC\u0633\u0644\u0627\u0645\n").toUtf8();
+    const QByteArray utf8 = QString::fromUtf8("\u06CC\u0633\u0644\u0627\u0645").toUtf8() + lineEnd;
     QCOMPARE(readBytes(path), utf8);
+    QVERIFY2(!messageBarOf(window)->message().contains(QStringLiteral("Windows-1256")),
+             qPrintable(messageBarOf(window)->message()));
     QVERIFY(!MainWindowProbe::modified(*window));
     QCOMPARE(window->windowTitle(), QStringLiteral("salam.txt - Kivo"));
 
@@ -531,18 +546,30 @@ void DocumentsTest::textBeyondTheEncodingAsksForUtf8()
 
 void DocumentsTest::saveAsKeepsEncodingOnlyForTheSameFile_data()
 {
+    QTest::addColumn<QByteArray>("original");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("same file") << "salam.txt" << QByteArray("\xD3\xE1\xC7\xE3!");
-    QTest::newRow("new name") << "other.txt" << QByteArray("\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85!");
+    const QByteArray native = nativeLineEnd();
+    QTest::newRow("same file") << QByteArray("\xD3\xE1\xC7\xE3") << "salam.txt" << QByteArray("\xD3\xE1\xC7\xE3!");
+    QTest::newRow("new name") << QByteArray("\xD3\xE1\xC7\xE3") << "other.txt"
+                              << QByteArray("\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85!");
+    QTest::newRow("same file, CR LF") << QByteArray("\xD3\r\n\xE1\r\n") << "salam.txt"
+                                      << QByteArray("\xD3\r\n\xE1\r\n!");
+    QTest::newRow("new name, CR LF") << QByteArray("\xD3\r\n\xE1\r\n") << "other.txt"
+                                     << "\xD8\xB3" + native + "\xD9\x84" + native + "!";
+    QTest::newRow("same file, UTF-8 CR") << QByteArray("a\rb\r") << "salam.txt" << QByteArray("a\rb\r!");
+    QTest::newRow("new name, UTF-8 CR") << QByteArray("a\rb\r") << "other.txt" << "a" + native + "b" + native + "!";
 }
 
+// Save As to the file that was read writes it in its own encoding and line
+// ends; to another file, in UTF-8 with the platform's line ends.
 void DocumentsTest::saveAsKeepsEncodingOnlyForTheSameFile()
 {
+    QFETCH(QByteArray, original);
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     const QString path = dir->filePath("salam.txt");
-    openAndType(path, "\xD3\xE1\xC7\xE3", QStringLiteral("!"));
+    openAndType(path, original, QStringLiteral("!"));
 
     ModalAnswerer modals;
     FileDialogAnswer dialog;

@@ -133,6 +133,8 @@ private slots:
     void pasteInsertsPlainTextAsTheToolkitDoes();
     void fileWithASlowLineOpensReadOnly_data();
     void fileWithASlowLineOpensReadOnly();
+    void fileLoadedInPiecesKeepsItsForm_data();
+    void fileLoadedInPiecesKeepsItsForm();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes);
@@ -546,6 +548,51 @@ void LoadingTest::fileWithASlowLineOpensReadOnly()
     ui->actionNew->trigger();
     QCOMPARE(edit->toPlainText(), QString());
     QVERIFY(!edit->isReadOnly());
+}
+
+void LoadingTest::fileLoadedInPiecesKeepsItsForm_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<bool>("whileLoading");
+
+    const QByteArray lines = sampleLines();
+    QByteArray crlf = lines;
+    crlf.replace("\n", "\r\n");
+    QByteArray cr = lines;
+    cr.replace("\n", "\r");
+    QByteArray legacy;
+    for (int i = 0; i < 200; ++i)
+        legacy += "\xD3\xE1\xC7\xE3 \xCF\xE4\xED\xC7\r\n";
+    QByteArray mixed = lines;
+    mixed.replace("\n", nativeLineEnd());
+    QTest::newRow("CR LF") << crlf << crlf << QString() << false;
+    QTest::newRow("CR LF, saved while loading") << crlf << crlf << QString() << true;
+    QTest::newRow("lone CR") << cr << cr << QString() << false;
+    QTest::newRow("Windows-1256 CR LF") << legacy << legacy << "with its CR LF line ends" << false;
+    QTest::newRow("Windows-1256 CR LF, saved while loading") << legacy << legacy << QString() << true;
+    QTest::newRow("mixed") << lines + crlf << mixed + mixed << "has mixed line ends" << false;
+}
+
+// Decoded in the other thread, the file is saved in its own line ends as it
+// is when loaded in one step.
+void LoadingTest::fileLoadedInPiecesKeepsItsForm()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, notice);
+    QFETCH(bool, whileLoading);
+    const QString path = writeFile(QStringLiteral("document.txt"), bytes);
+    window->loadFile(path);
+    QVERIFY(loaderOf(*window)->isLoading());
+    if (!whileLoading) {
+        QTRY_VERIFY(!loaderOf(*window)->isLoading());
+        const QString message = window->findChild<MessageBar *>()->message();
+        QVERIFY2(notice.isEmpty() ? message.isEmpty() : message.contains(notice), qPrintable(message));
+    }
+    ui->actionSave->trigger();
+    QCOMPARE(readBytes(path), saved);
 }
 
 KIVO_TEST_MAIN(LoadingTest)

@@ -413,7 +413,7 @@ void MainWindowTest::saveOverExistingFileKeepsNoBreakSpace()
     ui->textEdit->moveCursor(QTextCursor::End);
     ui->textEdit->insertPlainText(QString::fromUtf8("\u2028d"));
     ui->actionSave->trigger();
-    QCOMPARE(readBytes(path), QByteArray("a\xC2\xA0" "b\nc\xE2\x80\xA8" "d"));
+    QCOMPARE(readBytes(path), QByteArray("a\xC2\xA0" "b\r\nc\xE2\x80\xA8" "d"));
 }
 
 void MainWindowTest::saveFailureWarnsAndKeepsMark_data()

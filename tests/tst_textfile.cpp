@@ -60,6 +60,8 @@ QString documentText(const char *utf8)
 } // namespace
 
 Q_DECLARE_METATYPE(TextEncoding)
+Q_DECLARE_METATYPE(LineEnds)
+Q_DECLARE_METATYPE(ByteOrderMark)
 
 class TextFileTest : public QObject
 {
@@ -70,6 +72,8 @@ private slots:
     void decode();
     void detectEncoding_data();
     void detectEncoding();
+    void decodeFindsTheForm_data();
+    void decodeFindsTheForm();
     void windows1256EveryByte();
     void encode_data();
     void encode();
@@ -81,6 +85,8 @@ private slots:
     void readRefusesWhatCannotBeText();
     void saveReplacesExistingFile_data();
     void saveReplacesExistingFile();
+    void saveWritesTheFormatsLineEnd_data();
+    void saveWritesTheFormatsLineEnd();
     void saveFailureKeepsOriginal_data();
     void saveFailureKeepsOriginal();
     void saveOnFullDiskKeepsOriginal();
@@ -189,6 +195,61 @@ void TextFileTest::detectEncoding()
     QCOMPARE(decoded.text, text);
     QCOMPARE(decoded.encoding, encoding);
     QCOMPARE(decoded.binaryLike, binaryLike);
+}
+
+void TextFileTest::decodeFindsTheForm_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<LineEnds>("lineEnds");
+    QTest::addColumn<ByteOrderMark>("mark");
+    QTest::addColumn<bool>("savedExactly");
+
+    const ByteOrderMark none = ByteOrderMark::None;
+    QTest::newRow("empty") << QByteArray() << LineEnds::None << none << true;
+    QTest::newRow("one line") << QByteArray("abc") << LineEnds::None << none << true;
+    QTest::newRow("lf") << QByteArray("a\nb\n") << LineEnds::Lf << none << true;
+    QTest::newRow("crlf") << QByteArray("a\r\nb\r\n") << LineEnds::CrLf << none << true;
+    QTest::newRow("cr") << QByteArray("a\rb\r") << LineEnds::Cr << none << true;
+    QTest::newRow("lf before the first cr") << QByteArray("a\nb\r\nc") << LineEnds::Mixed << none << false;
+    QTest::newRow("lf after crlf") << QByteArray("a\r\nb\nc") << LineEnds::Mixed << none << false;
+    QTest::newRow("cr and crlf") << QByteArray("a\r\r\nb") << LineEnds::Mixed << none << false;
+    QTest::newRow("cr at the end") << QByteArray("a\r\nb\r") << LineEnds::Mixed << none << false;
+    QTest::newRow("cr then lf apart") << QByteArray("a\rb\n") << LineEnds::Mixed << none << false;
+    QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF" "a\r\n") << LineEnds::CrLf << ByteOrderMark::Utf8 << false;
+    QTest::newRow("utf-16 le") << QByteArray("\xFF\xFE" "a\0\r\0\n\0", 8) << LineEnds::CrLf << ByteOrderMark::Utf16LE
+                               << false;
+    QTest::newRow("utf-16 be") << QByteArray("\xFE\xFF\0a\0\r", 6) << LineEnds::Cr << ByteOrderMark::Utf16BE << false;
+    QTest::newRow("utf-32 le") << QByteArray("\xFF\xFE\0\0" "a\0\0\0", 8) << LineEnds::None << ByteOrderMark::Utf32LE
+                               << false;
+    QTest::newRow("utf-32 be") << QByteArray("\0\0\xFE\xFF\0\0\0\n", 8) << LineEnds::Lf << ByteOrderMark::Utf32BE
+                               << false;
+    QTest::newRow("windows-1256 crlf") << QByteArray("\xC7\r\n\xC8\r\n") << LineEnds::CrLf << none << true;
+    QTest::newRow("windows-1256 mixed") << QByteArray("\xC7\r\n\xC8\r") << LineEnds::Mixed << none << false;
+    QTest::newRow("nul and lf") << QByteArray("a\0\nb\0", 5) << LineEnds::Lf << none << true;
+    QTest::newRow("invalid utf-8 with nul") << QByteArray("\x90\0\xFF\r", 4) << LineEnds::Cr << none << true;
+    // The text document's own marks become paragraph breaks.
+    QTest::newRow("paragraph separator") << QByteArray("a\xE2\x80\xA9" "b\n") << LineEnds::Lf << none << false;
+    QTest::newRow("frame mark") << QByteArray("a\xEF\xB7\x91") << LineEnds::None << none << false;
+    QTest::newRow("line separator") << QByteArray("a\xE2\x80\xA8" "b") << LineEnds::None << none << true;
+}
+
+// What the bytes were besides their text; an exact save is one that writes
+// the same bytes again.
+void TextFileTest::decodeFindsTheForm()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(LineEnds, lineEnds);
+    QFETCH(ByteOrderMark, mark);
+    QFETCH(bool, savedExactly);
+    const DecodedText decoded = decodeFile(bytes);
+    QCOMPARE(decoded.form.lineEnds, lineEnds);
+    QCOMPARE(decoded.form.mark, mark);
+    QCOMPARE(decoded.form.savedExactly, savedExactly);
+
+    const SaveFormat format = saveFormatFor(decoded.encoding, decoded.form);
+    const QByteArray saved = encoded(decoded.text, format.lineEnd, format.encoding);
+    QCOMPARE(saved == bytes, savedExactly);
+    QCOMPARE(decodeFile(saved).form.savedExactly, true);
 }
 
 // Every byte has a character of its own, and comes back from it.
@@ -366,6 +427,32 @@ void TextFileTest::saveReplacesExistingFile()
     document.setPlainText(documentText("\u06CC"));
     QCOMPARE(saveDocument(path, document, encoding, &error), encoding == TextEncoding::Utf8);
     QCOMPARE(readBytes(path), encoding == TextEncoding::Utf8 ? QByteArray("\xDB\x8C") : bytes);
+}
+
+void TextFileTest::saveWritesTheFormatsLineEnd_data()
+{
+    QTest::addColumn<bool>("hardLinked");
+    QTest::newRow("replaced") << false;
+    QTest::newRow("rewritten in place") << true;
+}
+
+void TextFileTest::saveWritesTheFormatsLineEnd()
+{
+    QFETCH(bool, hardLinked);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("notes.txt");
+    QVERIFY(writeBytes(path, "old"));
+    if (hardLinked)
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("link")).constData()), 0);
+    QTextDocument document;
+    document.setPlainText(documentText("a\n\u0645\n"));
+    QString error;
+    QVERIFY(saveDocument(path, document, SaveFormat(TextEncoding::Windows1256, "\r\n"), &error));
+    QCOMPARE(readBytes(path), QByteArray("a\r\n\xE3\r\n"));
+    QVERIFY(saveDocument(path, document, SaveFormat(TextEncoding::Utf8, "\r"), &error));
+    QCOMPARE(readBytes(path), QByteArray("a\r\xD9\x85\r"));
+    if (hardLinked)
+        QCOMPARE(readBytes(dir.filePath("link")), readBytes(path));
 }
 
 void TextFileTest::saveFailureKeepsOriginal_data()

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes, loaded and saved the way the editor does it: decoded, put into a
-// text document, written back. Checks that the text survives both ways, and
-// that a file read as Windows-1256 is written back byte for byte.
+// text document, written back. Checks that the text survives both ways, that
+// a file read as Windows-1256 is written back byte for byte, and that a file
+// whose form says so is written back byte for byte in the format it is saved in.
 #include "document/textfile.h"
 #include "document/windows1256.h"
 #include "../textchecks.h"
@@ -66,6 +67,28 @@ void checkWindows1256(const QByteArray &bytes)
           "a file read as Windows-1256 is saved as other bytes");
 }
 
+// Saved unedited in its own format, the file is its bytes again exactly when
+// decoding said so; saved again, it stays as it is.
+void checkFormKept(const QByteArray &bytes)
+{
+    const DecodedText decoded = decodeFile(bytes);
+    QTextDocument document;
+    document.setPlainText(decoded.text);
+    const SaveFormat format = saveFormatFor(decoded.encoding, decoded.form);
+    const QByteArray saved = written(document, format.lineEnd, format.encoding);
+    check((saved == bytes) == decoded.form.savedExactly, "an exact save was foretold wrongly");
+
+    // A U+FEFF at the start of the text is saved as it is, and is then a byte-order mark.
+    const DecodedText again = decodeFile(saved);
+    if (again.form.mark != ByteOrderMark::None)
+        return;
+    QTextDocument reloaded;
+    reloaded.setPlainText(again.text);
+    const SaveFormat savedFormat = saveFormatFor(again.encoding, again.form);
+    check(again.form.savedExactly && written(reloaded, savedFormat.lineEnd, savedFormat.encoding) == saved,
+          "a saved file changes when it is saved again");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -96,5 +119,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(decodeText(written(document, "\r\n")) == reloaded, "CR LF line ends load as another text");
 
     checkWindows1256(bytes);
+    checkFormKept(bytes);
     return 0;
 }
