@@ -276,10 +276,6 @@ Save it as UTF-8 instead?</source>
         <translation>حفظ بترميز UTF-8</translation>
     </message>
     <message>
-        <source>%1 is not a text file: it holds control characters. It is kept byte for byte where it is not edited.</source>
-        <translation>%1 ليس ملفًا نصيًا: فيه محارف تحكّم. ويُحفظ بايتًا بايتًا كما هو حيث لا يُحرَّر.</translation>
-    </message>
-    <message>
         <source>%1 is not UTF-8 and was read as Windows-1256; it is saved back in it.</source>
         <translation>%1 ليس بترميز UTF-8 وقد قُرئ بترميز Windows-1256؛ ويُحفظ به كما كان.</translation>
     </message>
@@ -294,6 +290,94 @@ Save it as UTF-8 instead?</source>
     <message>
         <source>Edit Anyway</source>
         <translation>حرِّر على أي حال</translation>
+    </message>
+    <message>
+        <source>%1 was changed by another program since it was opened. Overwrite it?</source>
+        <translation>غيّر برنامج آخر %1 منذ فتحه. هل تريد الكتابة فوقه؟</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>اكتب فوقه</translation>
+    </message>
+    <message>
+        <source>%1 was changed by another program.</source>
+        <translation>غيّر برنامج آخر %1.</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>أبقِ نسختي</translation>
+    </message>
+    <message>
+        <source>%1 was removed by another program; Save writes it again.</source>
+        <translation>حذف برنامج آخر %1؛ والحفظ يكتبه من جديد.</translation>
+    </message>
+    <message>
+        <source>%1 is not UTF-8 and was read as Windows-1256; it is saved back in it, but with %2 line ends in place of its mixed ones.</source>
+        <translation>%1 ليس بترميز UTF-8 وقد قُرئ بترميز Windows-1256؛ ويُحفظ به، لكن بنهايات أسطر %2 بدل نهاياته المختلطة.</translation>
+    </message>
+    <message>
+        <source>%1 is not UTF-8 and was read as Windows-1256; it is saved back in it, with its %2 line ends.</source>
+        <translation>%1 ليس بترميز UTF-8 وقد قُرئ بترميز Windows-1256؛ ويُحفظ به، بنهايات أسطره %2 نفسها.</translation>
+    </message>
+    <message>
+        <source>%1 starts with a byte-order mark and has mixed line ends; saving writes no mark, and %2 line ends.</source>
+        <translation>يبدأ %1 بعلامة ترتيب البايتات ونهايات أسطره مختلطة؛ والحفظ لا يكتب العلامة ويكتب نهايات أسطر %2.</translation>
+    </message>
+    <message>
+        <source>%1 starts with a byte-order mark and has %2 line ends; saving writes no mark, and %3 line ends.</source>
+        <translation>يبدأ %1 بعلامة ترتيب البايتات ونهايات أسطره %2؛ والحفظ لا يكتب العلامة ويكتب نهايات أسطر %3.</translation>
+    </message>
+    <message>
+        <source>%1 starts with a byte-order mark; saving writes none.</source>
+        <translation>يبدأ %1 بعلامة ترتيب البايتات؛ والحفظ لا يكتبها.</translation>
+    </message>
+    <message>
+        <source>%1 is %2 and has mixed line ends; saving writes UTF-8 with %3 line ends.</source>
+        <translation>%1 بترميز %2 ونهايات أسطره مختلطة؛ والحفظ يكتبه بترميز UTF-8 بنهايات أسطر %3.</translation>
+    </message>
+    <message>
+        <source>%1 is %2 with %3 line ends; saving writes UTF-8 with %4 line ends.</source>
+        <translation>%1 بترميز %2 بنهايات أسطر %3؛ والحفظ يكتبه بترميز UTF-8 بنهايات أسطر %4.</translation>
+    </message>
+    <message>
+        <source>%1 is %2; saving writes UTF-8.</source>
+        <translation>%1 بترميز %2؛ والحفظ يكتبه بترميز UTF-8.</translation>
+    </message>
+    <message>
+        <source>%1 has mixed line ends; saving writes %2.</source>
+        <translation>نهايات أسطر %1 مختلطة؛ والحفظ يكتبها %2.</translation>
+    </message>
+    <message>
+        <source>Saving keeps it byte for byte where it is not edited.</source>
+        <translation>الحفظ يُبقي ما لم يُحرَّر منه كما هو بايتًا بايتًا.</translation>
+    </message>
+    <message>
+        <source>Saving it changes some of its bytes even where it is not edited.</source>
+        <translation>الحفظ يغيّر بعض بايتاته حتى حيث لم يُحرَّر.</translation>
+    </message>
+    <message>
+        <source>%1 is not a text file: it holds control characters, and is open read-only.</source>
+        <translation>%1 ليس ملفًا نصيًا: فيه محارف تحكّم، وقد فُتح للقراءة فقط.</translation>
+    </message>
+    <message>
+        <source>An earlier save of %1 did not finish; a backup of the text it was replacing is kept.</source>
+        <translation>لم يكتمل حفظ سابق لـ %1؛ ونسخة احتياطية من النص الذي كان يحلّ محلّه محفوظة.</translation>
+    </message>
+    <message>
+        <source>An earlier save of %1 did not finish; the file may be incomplete.</source>
+        <translation>لم يكتمل حفظ سابق لـ %1؛ وقد يكون الملف ناقصًا.</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>استعادة</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>تجاهل</translation>
+    </message>
+    <message>
+        <source>The old text of %1 could not be put back: %2</source>
+        <translation>تعذّرت إعادة النص القديم لـ %1: %2</translation>
     </message>
 </context>
 <context>

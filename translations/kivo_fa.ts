@@ -276,10 +276,6 @@ Save it as UTF-8 instead?</source>
         <translation>ذخیره با UTF-8</translation>
     </message>
     <message>
-        <source>%1 is not a text file: it holds control characters. It is kept byte for byte where it is not edited.</source>
-        <translation>%1 پروندهٔ متنی نیست: نویسه‌های کنترلی دارد. هر جا که ویرایش نشود، بایت به بایت همان‌گونه نگه داشته می‌شود.</translation>
-    </message>
-    <message>
         <source>%1 is not UTF-8 and was read as Windows-1256; it is saved back in it.</source>
         <translation>%1 با UTF-8 رمزگذاری نشده است و با Windows-1256 خوانده شد؛ با همان رمزگذاری هم ذخیره می‌شود.</translation>
     </message>
@@ -294,6 +290,94 @@ Save it as UTF-8 instead?</source>
     <message>
         <source>Edit Anyway</source>
         <translation>با این حال ویرایش کن</translation>
+    </message>
+    <message>
+        <source>%1 was changed by another program since it was opened. Overwrite it?</source>
+        <translation>%1 پس از باز شدن به دست برنامهٔ دیگری تغییر کرده است. روی آن نوشته شود؟</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>بازنویسی</translation>
+    </message>
+    <message>
+        <source>%1 was changed by another program.</source>
+        <translation>%1 به دست برنامهٔ دیگری تغییر کرد.</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>نگه داشتن نسخهٔ من</translation>
+    </message>
+    <message>
+        <source>%1 was removed by another program; Save writes it again.</source>
+        <translation>%1 به دست برنامهٔ دیگری پاک شد؛ ذخیره آن را دوباره می‌نویسد.</translation>
+    </message>
+    <message>
+        <source>%1 is not UTF-8 and was read as Windows-1256; it is saved back in it, but with %2 line ends in place of its mixed ones.</source>
+        <translation>%1 با UTF-8 رمزگذاری نشده است و با Windows-1256 خوانده شد؛ با همان رمزگذاری ذخیره می‌شود، ولی پایان سطرهای درهمش %2 می‌شوند.</translation>
+    </message>
+    <message>
+        <source>%1 is not UTF-8 and was read as Windows-1256; it is saved back in it, with its %2 line ends.</source>
+        <translation>%1 با UTF-8 رمزگذاری نشده است و با Windows-1256 خوانده شد؛ با همان رمزگذاری و همان پایان سطرهای %2 ذخیره می‌شود.</translation>
+    </message>
+    <message>
+        <source>%1 starts with a byte-order mark and has mixed line ends; saving writes no mark, and %2 line ends.</source>
+        <translation>%1 با نشانهٔ ترتیب بایت آغاز می‌شود و پایان سطرهایش درهم است؛ ذخیره نشانه‌ای نمی‌نویسد و پایان سطرها را %2 می‌نویسد.</translation>
+    </message>
+    <message>
+        <source>%1 starts with a byte-order mark and has %2 line ends; saving writes no mark, and %3 line ends.</source>
+        <translation>%1 با نشانهٔ ترتیب بایت آغاز می‌شود و پایان سطرهایش %2 است؛ ذخیره نشانه‌ای نمی‌نویسد و پایان سطرها را %3 می‌نویسد.</translation>
+    </message>
+    <message>
+        <source>%1 starts with a byte-order mark; saving writes none.</source>
+        <translation>%1 با نشانهٔ ترتیب بایت آغاز می‌شود؛ ذخیره آن را نمی‌نویسد.</translation>
+    </message>
+    <message>
+        <source>%1 is %2 and has mixed line ends; saving writes UTF-8 with %3 line ends.</source>
+        <translation>%1 با %2 رمزگذاری شده و پایان سطرهایش درهم است؛ ذخیره آن را UTF-8 با پایان سطرهای %3 می‌نویسد.</translation>
+    </message>
+    <message>
+        <source>%1 is %2 with %3 line ends; saving writes UTF-8 with %4 line ends.</source>
+        <translation>%1 با %2 و پایان سطرهای %3 است؛ ذخیره آن را UTF-8 با پایان سطرهای %4 می‌نویسد.</translation>
+    </message>
+    <message>
+        <source>%1 is %2; saving writes UTF-8.</source>
+        <translation>%1 با %2 رمزگذاری شده است؛ ذخیره آن را UTF-8 می‌نویسد.</translation>
+    </message>
+    <message>
+        <source>%1 has mixed line ends; saving writes %2.</source>
+        <translation>پایان سطرهای %1 درهم است؛ ذخیره آن‌ها را %2 می‌نویسد.</translation>
+    </message>
+    <message>
+        <source>Saving keeps it byte for byte where it is not edited.</source>
+        <translation>ذخیره، جاهایی را که ویرایش نشده‌اند بایت به بایت نگه می‌دارد.</translation>
+    </message>
+    <message>
+        <source>Saving it changes some of its bytes even where it is not edited.</source>
+        <translation>ذخیره برخی از بایت‌هایش را حتی در جاهای ویرایش‌نشده تغییر می‌دهد.</translation>
+    </message>
+    <message>
+        <source>%1 is not a text file: it holds control characters, and is open read-only.</source>
+        <translation>%1 پروندهٔ متنی نیست: نویسه‌های کنترلی دارد و فقط برای خواندن باز شده است.</translation>
+    </message>
+    <message>
+        <source>An earlier save of %1 did not finish; a backup of the text it was replacing is kept.</source>
+        <translation>ذخیرهٔ پیشینِ %1 به پایان نرسید؛ پشتیبانی از متنی که جایگزینش می‌شد نگه داشته شده است.</translation>
+    </message>
+    <message>
+        <source>An earlier save of %1 did not finish; the file may be incomplete.</source>
+        <translation>ذخیرهٔ پیشینِ %1 به پایان نرسید؛ شاید پرونده ناقص باشد.</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>بازگرداندن</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>دور انداختن</translation>
+    </message>
+    <message>
+        <source>The old text of %1 could not be put back: %2</source>
+        <translation>متن پیشین %1 بازگردانده نشد: %2</translation>
     </message>
 </context>
 <context>
