@@ -134,6 +134,7 @@ private:
     void reloadChangedFile();
     bool mayOverwriteOnDisk(const QString &path);
     void watchSavedFile(const QString &path);
+    void watchAfterFailedSave(const QString &path);
 
     QString searchText;
     QString searchPattern;

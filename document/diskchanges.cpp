@@ -82,6 +82,15 @@ bool MainWindow::mayOverwriteOnDisk(const QString &path)
     return confirmOverwriteChange(this, path);
 }
 
+// A save that failed may still have written the file, and put its old text
+// back: no other program made that change. The check before the save has
+// already seen to those that did.
+void MainWindow::watchAfterFailedSave(const QString &path)
+{
+    if (fileWatch->watches(path))
+        fileWatch->setKnownIdentity(identifyFile(path));
+}
+
 // The file as the editor wrote it is the one to measure changes against: the
 // watch sees the editor's own writes too.
 void MainWindow::watchSavedFile(const QString &path)

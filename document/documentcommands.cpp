@@ -243,6 +243,7 @@ bool MainWindow::saveFile(const QString &path, SaveFormat format)
     tidyInterruptedSaves(path, true);
     QString reason;
     if (!saveDocument(path, document, format, &reason)) {
+        watchAfterFailedSave(path);
         warnSaveFailed(this, path, reason);
         return false;
     }

@@ -118,6 +118,7 @@ private slots:
     void saveOverAChangeAsks();
     void ownSavesAreNotNoticed_data();
     void ownSavesAreNotNoticed();
+    void ownFailedSaveIsNotNoticed();
     void noticeGoesBelowOtherMessages();
     void backgroundLoadIsWatchedOnceComplete();
     void saveAsWatchesTheNewFile();
@@ -368,6 +369,32 @@ void DiskChangesTest::ownSavesAreNotNoticed()
     QCOMPARE(readBytes(path), originalText + "my words and more");
 
     QVERIFY(!changeAndWaitForNotice(QStringLiteral("append")).isNull());
+}
+
+// A save rewriting the file in place that fails puts the old text back, which
+// changes the file's time: that is the editor's doing, not another program's.
+void DiskChangesTest::ownFailedSaveIsNotNoticed()
+{
+    openFile();
+    QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(path + ".link").constData()) == 0);
+    const FileIdentity opened = identifyFile(path);
+    QTest::qWait(20); // so that writing the file gives it another time
+    typeAtEnd(QStringLiteral(" and more words than fit"));
+    modals->answer(QMessageBox::Ok); // the box saying why the save failed
+    {
+        const FileSizeLimit limit(rlim_t(originalText.size()) + 4);
+        ui->actionSave->trigger();
+    }
+    QCOMPARE(modals->titles(), QStringList({"Save"}));
+    QCOMPARE(readBytes(path), originalText);
+    QVERIFY(identifyFile(path) != opened);
+    QTest::qWait(FileWatch::settleMs * 4);
+    QCOMPARE(bar->message(), QString());
+
+    modals->answer(QMessageBox::Ok);
+    ui->actionSave->trigger();
+    QCOMPARE(modals->titles(), QStringList({"Save"}));
+    QCOMPARE(readBytes(path), originalText + " and more words than fit");
 }
 
 // The notice joins what the bar says already, buttons and all, and several
