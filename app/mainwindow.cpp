@@ -4,6 +4,7 @@
 #include "app/messagebar.h"
 #include "app/windowtitle.h"
 #include "document/documentloader.h"
+#include "document/recoveryjournal.h"
 #include "editing/editorlayout.h"
 #include "ui_mainwindow.h"
 
@@ -24,6 +25,7 @@ MainWindow::MainWindow(QWidget *parent)
     installFileDrops();
     followDocumentForSearch();
     setUpLoading();
+    setUpRecovery();
 }
 
 void MainWindow::installEditorLayout(QTextDocument *document, QVector<int> paragraphLengths,
@@ -34,6 +36,8 @@ void MainWindow::installEditorLayout(QTextDocument *document, QVector<int> parag
 
 MainWindow::~MainWindow()
 {
+    // Only a Kivo that stops without taking its windows down leaves edits behind.
+    journal->stop();
     delete ui;
 }
 
@@ -56,6 +60,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     loader->stop();
+    journal->stop();
     writeSettings();
     event->accept();
 }

@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <memory>
+
 QT_BEGIN_NAMESPACE
 class QCloseEvent;
 class QEvent;
@@ -18,6 +20,9 @@ class Ui_MainWindow;
 QT_END_NAMESPACE
 
 class MessageBar;
+class AbandonedJournal;
+class RecoveryJournal;
+struct JournalBase;
 enum class TextEncoding;
 class DocumentLoader;
 class LoadProgress;
@@ -34,6 +39,9 @@ public:
     void setFullAddress(bool on);
     void setLayoutMode(int mode);
     void setEditorFont(const QFont &font);
+    // Offers the edits that a Kivo which stopped without saving them left
+    // behind, those to the file at `path` alone when that is given.
+    void offerRecovery(const QString &path = QString());
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -122,6 +130,15 @@ private:
     void bringSearchTextUpToDate();
     void findMatch(bool forward);
     void replaceMatch(bool forward);
+    // Recovery journal: document/recovery.cpp
+    void setUpRecovery();
+    void followDocumentForRecovery();
+    void journalLoadedFile();
+    void journalSavedFile();
+    void showRecoveryOffer();
+    void discardOffered();
+    void recoverOffered();
+    bool openRecoveryBase(const QString &source, const JournalBase &base);
 
     QString searchText;
     QString searchPattern;
@@ -140,6 +157,9 @@ private:
     LoadProgress *loadProgress = nullptr;
     bool layoutEditPending = false; // the layout mode was set while a load was under way
     bool layoutEditInReader = false; // to be recorded on the loaded document in the reader's thread
+    RecoveryJournal *journal = nullptr;
+    std::shared_ptr<AbandonedJournal> offeredJournal; // the one the message bar offers
+    QString recoveryFilter; // the file whose journals are offered; empty for all
 
     friend class qMatch;
     friend struct MainWindowProbe;

@@ -4,6 +4,7 @@
 #include "app/loadprogress.h"
 #include "app/messagebar.h"
 #include "document/documentloader.h"
+#include "document/recoveryjournal.h"
 #include "document/textfile.h"
 #include "ui_mainwindow.h"
 
@@ -95,6 +96,7 @@ void MainWindow::loadFile(const QString &path)
         messageBar->showMessage(openFailure(path, reason));
         return;
     }
+    journal->stop();
     layoutEditPending = false;
     layoutEditInReader = false;
     currentFile = path;
@@ -106,6 +108,7 @@ void MainWindow::loadFile(const QString &path)
         takeLoadedFileDetails();
     ui->textEdit->document()->clearUndoRedoStacks(QTextDocument::UndoAndRedoStacks);
     updateTitle(false);
+    offerRecovery(path);
 }
 
 // What the file turned out to be once all of it was read: the encoding it is
@@ -113,6 +116,7 @@ void MainWindow::loadFile(const QString &path)
 void MainWindow::takeLoadedFileDetails()
 {
     currentEncoding = loader->encoding();
+    journalLoadedFile();
     const QString notice = loadNotice(currentFile, loader->encoding(), loader->binaryLike());
     const bool slow = loader->longestParagraph() > slowParagraphLength;
     setReadOnly(slow);
@@ -168,7 +172,9 @@ void MainWindow::newDocument()
     currentEncoding = TextEncoding::Utf8;
     messageBar->clearMessage();
     setReadOnly(false);
+    journal->stop();
     ui->textEdit->setPlainText(QString());
+    journal->follow(JournalBase(), 0);
     ui->textEdit->document()->clearUndoRedoStacks(QTextDocument::UndoAndRedoStacks);
     updateTitle(false);
 }
@@ -242,6 +248,7 @@ bool MainWindow::saveFile(const QString &path, TextEncoding encoding)
     }
     currentFile = path;
     currentEncoding = encoding;
+    journalSavedFile();
     updateTitle(false);
     return true;
 }

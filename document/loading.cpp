@@ -63,6 +63,7 @@ void MainWindow::prepareLoadedDocument(QTextDocument *document, QVector<int> par
 void MainWindow::loadCompleted()
 {
     followDocumentForSearch();
+    followDocumentForRecovery();
     searchTextStale = true;
     updateTitle(false);
     takeLoadedFileDetails();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/textfile.h"
 
+#include "document/checksum.h"
 #include "document/windows1256.h"
 
 #include <QCoreApplication>
@@ -620,6 +621,7 @@ DecodedText decodeFile(const QByteArray &bytes)
     normaliseLineEnds(decoded.text);
     decoded.binaryLike = isBinaryLike(decoded.text);
     decoded.longestParagraph = longestParagraphIn(decoded.text);
+    decoded.checksum = Checksum::of(bytes.constData(), bytes.size());
     return decoded;
 }
 
