@@ -472,7 +472,8 @@ void RecoveryJournal::BaseCopy::run()
     if (from < 0)
         return;
     struct stat before;
-    bool copied = ::fstat(from, &before) == 0 && S_ISREG(before.st_mode) && identityOf(before) == base.identity;
+    bool copied = !cancelled && ::fstat(from, &before) == 0 && S_ISREG(before.st_mode)
+                  && identityOf(before) == base.identity;
     const int to = copied ? ::open(part.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600) : -1;
     copied = copied && to >= 0;
     Checksum checksum;
@@ -670,6 +671,8 @@ void RecoveryJournal::remove()
         copy->cancelled = true;
     }
     removeFile(copyPath);
+    if (!copyPath.isEmpty())
+        removeFile(copyPath + partSuffix);
     if (copying)
         copying.unlock();
     copy.reset();
