@@ -567,7 +567,9 @@ void RecoveryTest::savingNewAndClosingRemoveTheJournal()
     QFETCH(QString, how);
     const QString path = writeFile(QStringLiteral("saved.txt"), QStringLiteral("text\n"));
     MainWindow window;
-    window.loadFile(path);
+    prepareMainWindow(window, {QStringLiteral("kivo"), path});
+    // Applying the stored layout mode changes no text.
+    QCOMPARE(stateFiles(), QStringList());
     Ui_MainWindow *ui = MainWindowProbe::ui(window);
     typeText(ui->textEdit, QStringLiteral("typed"));
     QCOMPARE(journalFiles().size(), 1);
