@@ -9,7 +9,6 @@
 #include <QRandomGenerator>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QThreadPool>
 #include <QtEndian>
 
 #include <algorithm>
@@ -18,6 +17,8 @@
 #include <climits>
 #include <cstring>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -175,6 +176,19 @@ bool isOtherVersion(const QByteArray &bytes)
 {
     return bytes.startsWith(QByteArray(magic, magicSize)) && bytes.size() >= magicSize + 4
            && qFromLittleEndian<quint32>(bytes.constData() + magicSize) != version;
+}
+
+// Runs `work` in a thread of its own that nothing waits for; false when no
+// thread could be started.
+template<typename Work>
+bool runApart(Work work)
+{
+    try {
+        std::thread(std::move(work)).detach();
+        return true;
+    } catch (const std::system_error &) {
+        return false;
+    }
 }
 
 void removeFile(const QString &path)
@@ -454,10 +468,12 @@ std::vector<AbandonedJournal> claimAbandonedJournals(const QString &folder, cons
 
 // What the copying thread and the journal share: the journal may be deleted
 // while the copy is made, and then the copy must not appear.
+// The names are encoded beforehand: the thread may outlive the application.
 struct RecoveryJournal::BaseCopy
 {
-    QString source;
-    QString target;
+    QByteArray source;
+    QByteArray target;
+    QByteArray part;
     JournalBase base;
     std::atomic<bool> cancelled{false};
     std::mutex mutex; // held while the copy takes its name, or is cancelled
@@ -467,8 +483,7 @@ struct RecoveryJournal::BaseCopy
 
 void RecoveryJournal::BaseCopy::run()
 {
-    const QByteArray part = encodedName(target + partSuffix);
-    const int from = ::open(encodedName(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int from = ::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (from < 0)
         return;
     struct stat before;
@@ -500,7 +515,7 @@ void RecoveryJournal::BaseCopy::run()
         ::close(to);
     }
     const std::lock_guard<std::mutex> lock(mutex);
-    if (!copied || cancelled || ::rename(part.constData(), encodedName(target).constData()) != 0)
+    if (!copied || cancelled || ::rename(part.constData(), target.constData()) != 0)
         ::unlink(part.constData());
 }
 
@@ -625,11 +640,12 @@ bool RecoveryJournal::open()
 void RecoveryJournal::startBaseCopy(const QString &target)
 {
     copy = std::make_shared<BaseCopy>();
-    copy->source = base.path;
-    copy->target = target;
+    copy->source = encodedName(base.path);
+    copy->target = encodedName(target);
+    copy->part = encodedName(target + partSuffix);
     copy->base = base;
     std::shared_ptr<BaseCopy> shared = copy;
-    QThreadPool::globalInstance()->start([shared] { shared->run(); });
+    runApart([shared] { shared->run(); });
 }
 
 void RecoveryJournal::flush()
@@ -645,12 +661,11 @@ void RecoveryJournal::flush()
     pending.clear();
     // Syncing can take long on a busy disk; the window does not wait for it.
     const int synced = ::dup(fd);
-    if (synced >= 0) {
-        QThreadPool::globalInstance()->start([synced] {
+    if (synced >= 0 && !runApart([synced] {
             ::fdatasync(synced);
             ::close(synced);
-        });
-    }
+        }))
+        ::close(synced);
 }
 
 void RecoveryJournal::close()
