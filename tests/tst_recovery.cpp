@@ -236,6 +236,9 @@ void RecoveryTest::replayGivesTheEditedText_data()
 {
     QTest::addColumn<QString>("base");
     QTest::addColumn<Edits>("edits");
+    // The most units a record may hold, -1 for any: a record holds what the
+    // edit put in, never the whole document for a keystroke.
+    QTest::addColumn<int>("largest");
     const QString lines = QStringLiteral("first line\nسطر دوم\nthird");
     const auto at = [](QTextEdit *edit, int position) {
         QTextCursor cursor = edit->textCursor();
@@ -245,18 +248,18 @@ void RecoveryTest::replayGivesTheEditedText_data()
     QTest::newRow("typing") << lines << Edits([](QTextEdit *edit) {
         edit->moveCursor(QTextCursor::End);
         typeText(edit, QStringLiteral("typed text"));
-    });
+    }) << 1;
     QTest::newRow("deleting") << lines << Edits([at](QTextEdit *edit) {
         at(edit, 12);
         QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClick(edit, Qt::Key_Delete);
-    });
+    }) << 0;
     QTest::newRow("multi-line paste") << lines << Edits([at](QTextEdit *edit) {
         at(edit, 5);
         edit->insertPlainText(QStringLiteral("one\ntwo\n\nthree\n"));
-    });
+    }) << 15;
     QTest::newRow("undo and redo") << lines << Edits([](QTextEdit *edit) {
         typeText(edit, QStringLiteral("abc"));
         edit->insertPlainText(QStringLiteral("x\ny"));
@@ -265,14 +268,14 @@ void RecoveryTest::replayGivesTheEditedText_data()
         edit->redo();
         QTest::keyClick(edit, Qt::Key_Return);
         edit->undo();
-    });
+    }) << 3;
     QTest::newRow("replacing a selection") << lines << Edits([](QTextEdit *edit) {
         QTextCursor cursor = edit->textCursor();
         cursor.setPosition(3);
         cursor.setPosition(15, QTextCursor::KeepAnchor);
         edit->setTextCursor(cursor);
         typeText(edit, QStringLiteral("Z"));
-    });
+    }) << 1;
     QTest::newRow("at the start and the end") << lines << Edits([](QTextEdit *edit) {
         edit->moveCursor(QTextCursor::Start);
         typeText(edit, QStringLiteral("<<"));
@@ -281,7 +284,7 @@ void RecoveryTest::replayGivesTheEditedText_data()
         typeText(edit, QStringLiteral(">>"));
         QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClick(edit, Qt::Key_Return);
-    });
+    }) << 1;
     QTest::newRow("Persian, ZWNJ and surrogate pairs") << lines << Edits([at](QTextEdit *edit) {
         at(edit, 11);
         typeText(edit, QStringLiteral("می\u200Cخواهم "));
@@ -289,7 +292,7 @@ void RecoveryTest::replayGivesTheEditedText_data()
         QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClick(edit, Qt::Key_Backspace); // the whole pair
-    });
+    }) << 6;
     QTest::newRow("one edit block at both ends") << lines << Edits([](QTextEdit *edit) {
         QTextCursor cursor(edit->document());
         cursor.beginEditBlock();
@@ -297,23 +300,31 @@ void RecoveryTest::replayGivesTheEditedText_data()
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(QStringLiteral("B"));
         cursor.endEditBlock();
-    });
+    }) << -1;
     QTest::newRow("everything deleted") << lines << Edits([](QTextEdit *edit) {
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Delete);
         typeText(edit, QStringLiteral("new"));
-    });
+    }) << 1;
     QTest::newRow("empty document") << QString() << Edits([](QTextEdit *edit) {
         typeText(edit, QStringLiteral("abc"));
         QTest::keyClick(edit, Qt::Key_Return);
         typeText(edit, QStringLiteral("د"));
-    });
+    }) << 1;
+    QTest::newRow("format of the last paragraph") << lines << Edits([](QTextEdit *edit) {
+        QTextCursor cursor(edit->document());
+        cursor.movePosition(QTextCursor::End);
+        QTextBlockFormat format;
+        format.setAlignment(Qt::AlignCenter);
+        cursor.setBlockFormat(format);
+    }) << 5;
 }
 
 void RecoveryTest::replayGivesTheEditedText()
 {
     QFETCH(QString, base);
     QFETCH(Edits, edits);
+    QFETCH(int, largest);
     QTextEdit edit;
     edit.setPlainText(base);
     edit.show();
@@ -334,6 +345,8 @@ void RecoveryTest::replayGivesTheEditedText()
     replayed.setPlainText(base);
     QVERIFY(replayEdits(contents.edits, replayed));
     QCOMPARE(rawText(replayed), rawText(*edit.document()));
+    for (const JournalEdit &record : contents.edits)
+        QVERIFY2(largest < 0 || record.text.size() <= largest, qPrintable(record.text));
 }
 
 void RecoveryTest::journalCutOffKeepsTheWholeRecords()
