@@ -113,6 +113,8 @@ void MainWindow::showRecoveryOffer()
 
 void MainWindow::discardOffered()
 {
+    if (!offeredJournal)
+        return;
     offeredJournal->discard();
     offeredJournal.reset();
     offerRecovery(recoveryFilter);
@@ -122,6 +124,8 @@ void MainWindow::discardOffered()
 // that journal: the document is then what it was when Kivo stopped, unsaved.
 void MainWindow::recoverOffered()
 {
+    if (!offeredJournal)
+        return;
     if (hasUnsavedChanges() && !askToContinue(this, tr("Recover"), tr("File has been changed. Continue?"))) {
         showRecoveryOffer();
         return;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/messagebar.h"
 #include "app/startup.h"
+#include "document/checksum.h"
+#include "document/documentloader.h"
 #include "document/recoveryjournal.h"
 #include "testsupport.h"
 
@@ -206,6 +208,7 @@ private slots:
     void changedFileStillGivesTheText();
     void savingNewAndClosingRemoveTheJournal_data();
     void savingNewAndClosingRemoveTheJournal();
+    void backgroundLoadIsJournalled();
 
 private:
     QTemporaryDir *dir = nullptr;
@@ -609,6 +612,37 @@ void RecoveryTest::savingNewAndClosingRemoveTheJournal()
         const QString journal = QDir(journalFolder()).filePath(journalFiles().first());
         QCOMPARE(replayedJournal(journal, QStringLiteral("typedtext\n")), rawOf(QStringLiteral("typed!text\n")));
     }
+}
+
+// A file that loads in the background gives the editor another document:
+// the journal follows that one, from the file as it was read.
+void RecoveryTest::backgroundLoadIsJournalled()
+{
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("سطر %1 of a file read in pieces\n").arg(i);
+    const QString path = writeFile(QStringLiteral("large.txt"), text);
+    MainWindow window;
+    window.findChild<DocumentLoader *>()->setSizes(1024, 512);
+    window.loadFile(path);
+    QVERIFY(window.findChild<DocumentLoader *>()->isLoading());
+    QTextEdit *editor = MainWindowProbe::ui(window)->textEdit;
+    editor->moveCursor(QTextCursor::End);
+    typeText(editor, QStringLiteral("typed"));
+    window.findChild<RecoveryJournal *>()->flush();
+
+    QCOMPARE(journalFiles().size(), 1);
+    const QString journal = QDir(journalFolder()).filePath(journalFiles().first());
+    QCOMPARE(replayedJournal(journal, text), rawText(*editor->document()));
+    JournalContents contents;
+    QVERIFY(parseJournal(readBytes(journal), journalFolder(), &contents));
+    QCOMPARE(contents.base.path, path);
+    QVERIFY(contents.base.identity == identifyFile(path));
+    QVERIFY(contents.base.checksumKnown);
+    const QByteArray bytes = readBytes(path);
+    QCOMPARE(contents.base.checksum, Checksum::of(bytes.constData(), bytes.size()));
+    QTRY_VERIFY(QFile::exists(contents.baseCopy));
+    QCOMPARE(readBytes(contents.baseCopy), bytes);
 }
 
 int main(int argc, char *argv[])
