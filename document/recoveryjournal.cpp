@@ -191,6 +191,15 @@ bool runApart(Work work)
     }
 }
 
+void syncFolder(const QByteArray &folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 void removeFile(const QString &path)
 {
     if (!path.isEmpty())
@@ -474,6 +483,7 @@ struct RecoveryJournal::BaseCopy
     QByteArray source;
     QByteArray target;
     QByteArray part;
+    QByteArray folder;
     JournalBase base;
     std::atomic<bool> cancelled{false};
     std::mutex mutex; // held while the copy takes its name, or is cancelled
@@ -514,9 +524,15 @@ void RecoveryJournal::BaseCopy::run()
         copied = ::fdatasync(to) == 0 && copied;
         ::close(to);
     }
-    const std::lock_guard<std::mutex> lock(mutex);
-    if (!copied || cancelled || ::rename(part.constData(), target.constData()) != 0)
-        ::unlink(part.constData());
+    bool named = false;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        named = copied && !cancelled && ::rename(part.constData(), target.constData()) == 0;
+        if (!named)
+            ::unlink(part.constData());
+    }
+    if (named)
+        syncFolder(folder);
 }
 
 RecoveryJournal::RecoveryJournal(const QString &folder, QObject *parent)
@@ -630,6 +646,7 @@ bool RecoveryJournal::open()
     }
     fd = made;
     path = journalPath;
+    unsyncedFolder = encodedName(folder);
     if (!copyName.isEmpty()) {
         copyPath = QDir(folder).filePath(copyName);
         startBaseCopy(copyPath);
@@ -643,6 +660,7 @@ void RecoveryJournal::startBaseCopy(const QString &target)
     copy->source = encodedName(base.path);
     copy->target = encodedName(target);
     copy->part = encodedName(target + partSuffix);
+    copy->folder = encodedName(folder);
     copy->base = base;
     std::shared_ptr<BaseCopy> shared = copy;
     runApart([shared] { shared->run(); });
@@ -660,10 +678,14 @@ void RecoveryJournal::flush()
     }
     pending.clear();
     // Syncing can take long on a busy disk; the window does not wait for it.
+    // The first sync puts the journal's name on disk too.
     const int synced = ::dup(fd);
-    if (synced >= 0 && !runApart([synced] {
+    const QByteArray named = std::exchange(unsyncedFolder, QByteArray());
+    if (synced >= 0 && !runApart([synced, named] {
             ::fdatasync(synced);
             ::close(synced);
+            if (!named.isEmpty())
+                syncFolder(named);
         }))
         ::close(synced);
 }

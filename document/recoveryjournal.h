@@ -171,6 +171,7 @@ private:
     QString copyPath;
     std::shared_ptr<BaseCopy> copy;
     QByteArray pending;
+    QByteArray unsyncedFolder; // the folder whose entry for the journal is still to be synced
     QTimer flushTimer;
 };
 
