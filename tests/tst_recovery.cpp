@@ -6,6 +6,7 @@
 #include "document/recoveryjournal.h"
 #include "testsupport.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -205,6 +206,7 @@ private slots:
     void killedKivoLeavesItsTyping();
     void discardDeletesTheJournal();
     void secondInstanceLeavesTheFirstAlone();
+    void changedFileStillGivesTheText_data();
     void changedFileStillGivesTheText();
     void savingNewAndClosingRemoveTheJournal_data();
     void savingNewAndClosingRemoveTheJournal();
@@ -543,8 +545,17 @@ void RecoveryTest::secondInstanceLeavesTheFirstAlone()
     QVERIFY(barButton(after, QStringLiteral("Recover")));
 }
 
+void RecoveryTest::changedFileStillGivesTheText_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("rewritten") << QStringLiteral("rewritten");
+    QTest::newRow("rewritten, no copy left") << QStringLiteral("no copy");
+    QTest::newRow("touched, same bytes") << QStringLiteral("touched");
+}
+
 void RecoveryTest::changedFileStillGivesTheText()
 {
+    QFETCH(QString, change);
     const QString base = QStringLiteral("as it was\n");
     const QString path = writeFile(QStringLiteral("changing.txt"), base);
     {
@@ -553,21 +564,39 @@ void RecoveryTest::changedFileStillGivesTheText()
         QVERIFY(child.waitFor("flushed"));
         child.kill();
     }
-    const QByteArray changed = QByteArrayLiteral("another program wrote this, longer than before\n");
+    const QByteArray changed = change == QLatin1String("touched")
+                                   ? base.toUtf8()
+                                   : QByteArrayLiteral("another program wrote this, longer than before\n");
     QVERIFY(writeBytes(path, changed));
+    QFile touched(path);
+    QVERIFY(touched.open(QIODevice::ReadWrite));
+    QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileModificationTime));
+    touched.close();
+    if (change == QLatin1String("no copy")) {
+        for (const QString &copy : QDir(journalFolder()).entryList({QStringLiteral("*.base")}))
+            QVERIFY(QFile::remove(QDir(journalFolder()).filePath(copy)));
+    }
 
     MainWindow window;
     startUp(window);
     const QString message = messageBarOf(window)->message();
-    QVERIFY2(message.contains(QStringLiteral("%1 has changed since these edits were made")
-                                  .arg(QDir::toNativeSeparators(path))),
-             qPrintable(message));
+    const QString changedNotice =
+        QStringLiteral("%1 has changed since these edits were made").arg(QDir::toNativeSeparators(path));
+    if (change == QLatin1String("no copy")) {
+        QVERIFY2(message.contains(QStringLiteral("cannot be recovered")), qPrintable(message));
+        QVERIFY(!barButton(window, QStringLiteral("Recover")));
+        barButton(window, QStringLiteral("Discard"))->click();
+        QCOMPARE(stateFiles(), QStringList());
+        return;
+    }
+    QCOMPARE(message.contains(changedNotice), change == QLatin1String("rewritten"));
     barButton(window, QStringLiteral("Recover"))->click();
     QCOMPARE(editorText(window), base + QStringLiteral("my text"));
     QVERIFY(MainWindowProbe::modified(window));
     QCOMPARE(MainWindowProbe::currentFile(window), path);
     QCOMPARE(readBytes(path), changed);
-    QVERIFY(messageBarOf(window)->message().contains(QStringLiteral("saving them replaces")));
+    QCOMPARE(messageBarOf(window)->message().contains(QStringLiteral("saving them replaces")),
+             change == QLatin1String("rewritten"));
 }
 
 void RecoveryTest::savingNewAndClosingRemoveTheJournal_data()
