@@ -246,7 +246,8 @@ QByteArray journalRecord(int position, int removed, QStringView text)
     appendNumber(payload, quint32(removed));
     const int textOffset = payload.size();
     payload.resize(textOffset + 2 * int(text.size()));
-    qToLittleEndian<quint16>(text.utf16(), text.size(), payload.data() + textOffset);
+    if (!text.isEmpty())
+        qToLittleEndian<quint16>(text.utf16(), text.size(), payload.data() + textOffset);
 
     QByteArray record;
     record.reserve(8 + payload.size());
@@ -314,7 +315,8 @@ bool parseJournal(const QByteArray &bytes, const QString &folder, JournalContent
         edit.position = int(position);
         edit.removed = int(removed);
         edit.text.resize(int((size - recordFieldsSize) / 2));
-        qFromLittleEndian<quint16>(payload + recordFieldsSize, edit.text.size(), edit.text.data());
+        if (!edit.text.isEmpty())
+            qFromLittleEndian<quint16>(payload + recordFieldsSize, edit.text.size(), edit.text.data());
         parsed.edits.append(std::move(edit));
         offset += 8 + size;
         parsed.validLength = offset;
