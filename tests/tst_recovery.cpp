@@ -166,7 +166,8 @@ public:
     }
     void kill()
     {
-        ::kill(pid_t(process.processId()), SIGKILL);
+        if (process.processId() > 0)
+            ::kill(pid_t(process.processId()), SIGKILL);
         process.waitForFinished();
     }
     ~Child()
