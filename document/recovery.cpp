@@ -15,6 +15,8 @@ namespace {
 
 QString documentName(const JournalContents &contents)
 {
+    if (contents.base.path.isEmpty())
+        return MainWindow::tr("Untitled");
     return QDir::toNativeSeparators(contents.base.path);
 }
 
@@ -162,9 +164,10 @@ void MainWindow::recoverOffered()
             tr("Your edits to %1 are back on its text as it was; saving them replaces what it holds now.").arg(name));
 }
 
-// Loads `source` whole as the document at the base's path (the file, or the copy a journal
-// kept of it as it was). False, with the document left alone or emptied, when
-// it cannot be read or does not hold the bytes the journal's edits were made on.
+// Loads `source` whole as the document at the base's path: the file, or the
+// copy a journal kept of it as it was. False, with the document left alone or
+// emptied, when it cannot be read or does not hold the bytes the journal's
+// edits were made on.
 bool MainWindow::openRecoveryBase(const QString &source, const JournalBase &base)
 {
     const QString &path = base.path;
