@@ -3,6 +3,7 @@
 
 #include "document/checksum.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -435,8 +436,33 @@ void AbandonedJournal::discard()
     fd = -1;
 }
 
+namespace {
+
+// A journal still being made is locked from the moment after it is made: one
+// that is not, and is not that new, was left by a Kivo that stopped before it
+// had its header.
+void removeUnfinishedJournals(const QString &folder)
+{
+    const qint64 oldEnough = QDateTime::currentMSecsSinceEpoch() / 1000 - 60;
+    const QStringList names =
+        QDir(folder).entryList({QLatin1Char('*') + journalSuffix + partSuffix}, QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        const QByteArray path = encodedName(QDir(folder).filePath(name));
+        const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        struct stat info;
+        if (::fstat(fd, &info) == 0 && info.st_mtime < oldEnough && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+}
+
+} // namespace
+
 std::vector<AbandonedJournal> claimAbandonedJournals(const QString &folder, const QString &documentPath)
 {
+    removeUnfinishedJournals(folder);
     const QString wanted = documentPath.isEmpty() ? QString() : QFileInfo(documentPath).absoluteFilePath();
     std::vector<AbandonedJournal> claimed;
     const QStringList names =

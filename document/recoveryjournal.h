@@ -117,8 +117,8 @@ private:
 
 // The journals in `folder` that no running Kivo writes, newest first, those of
 // the document at `documentPath` alone when that is given (an empty path means
-// any). Journals that hold no edit, or are no journals, are deleted; those of
-// another version are left alone.
+// any). Journals that hold no edit, or are no journals, are deleted, and so
+// are those left unfinished; those of another version are left alone.
 std::vector<AbandonedJournal> claimAbandonedJournals(const QString &folder, const QString &documentPath = QString());
 
 // Writes the journal of the document in an editor: told the base the document

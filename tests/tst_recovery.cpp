@@ -427,6 +427,15 @@ void RecoveryTest::garbageIsRejected()
     QVERIFY(writeBytes(path, bytes));
     QVERIFY(claimAbandonedJournals(journalFolder()).empty());
     QCOMPARE(QFile::exists(path), kept);
+    // The same left by a Kivo that stopped while making it, a while ago.
+    QFile unfinished(path + QLatin1String(".new"));
+    QVERIFY(unfinished.open(QIODevice::WriteOnly));
+    unfinished.write(bytes);
+    QVERIFY(unfinished.flush());
+    QVERIFY(unfinished.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    unfinished.close();
+    QVERIFY(claimAbandonedJournals(journalFolder()).empty());
+    QVERIFY(!unfinished.exists());
 }
 
 void RecoveryTest::liveJournalIsNotClaimed()
