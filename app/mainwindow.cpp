@@ -4,6 +4,7 @@
 #include "app/messagebar.h"
 #include "app/windowtitle.h"
 #include "document/documentloader.h"
+#include "document/recoveryjournal.h"
 #include "editing/editorlayout.h"
 #include "ui_mainwindow.h"
 
@@ -25,6 +26,7 @@ MainWindow::MainWindow(QWidget *parent)
     followDocumentForSearch();
     setUpLoading();
     setUpDiskWatch();
+    setUpRecovery();
 }
 
 void MainWindow::installEditorLayout(QTextDocument *document, QVector<int> paragraphLengths,
@@ -35,6 +37,8 @@ void MainWindow::installEditorLayout(QTextDocument *document, QVector<int> parag
 
 MainWindow::~MainWindow()
 {
+    // Only a Kivo that stops without taking its windows down leaves edits behind.
+    journal->stop();
     delete ui;
 }
 
@@ -57,6 +61,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     loader->stop();
+    journal->stop();
     writeSettings();
     event->accept();
 }

@@ -8,6 +8,8 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <memory>
+
 QT_BEGIN_NAMESPACE
 class QCloseEvent;
 class QEvent;
@@ -19,6 +21,9 @@ QT_END_NAMESPACE
 
 class MessageBar;
 struct Leftover;
+class AbandonedJournal;
+class RecoveryJournal;
+struct JournalBase;
 class DocumentLoader;
 class LoadProgress;
 class FileWatch;
@@ -36,6 +41,9 @@ public:
     void setFullAddress(bool on);
     void setLayoutMode(int mode);
     void setEditorFont(const QFont &font);
+    // Offers the edits that a Kivo which stopped without saving them left
+    // behind, those to the file at `path` alone when that is given.
+    void offerRecovery(const QString &path = QString());
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -135,6 +143,15 @@ private:
     bool mayOverwriteOnDisk(const QString &path);
     void watchSavedFile(const QString &path);
     void watchAfterFailedSave(const QString &path);
+    // Recovery journal: document/recovery.cpp
+    void setUpRecovery();
+    void followDocumentForRecovery();
+    void journalLoadedFile();
+    void journalSavedFile();
+    void showRecoveryOffer();
+    void discardOffered();
+    void recoverOffered();
+    bool openRecoveryBase(const QString &source, const JournalBase &base);
 
     QString searchText;
     QString searchPattern;
@@ -154,6 +171,9 @@ private:
     LoadProgress *loadProgress = nullptr;
     FileWatch *fileWatch = nullptr;
     QString diskNoticeShown; // what the message bar says while it tells of a change on disk
+    RecoveryJournal *journal = nullptr;
+    std::shared_ptr<AbandonedJournal> offeredJournal; // the one the message bar offers
+    QString recoveryFilter; // the file whose journals are offered; empty for all
 
     friend class qMatch;
     friend struct MainWindowProbe;

@@ -39,6 +39,7 @@ void prepareMainWindow(MainWindow &window, const QStringList &arguments, QSettin
 {
     openCommandLineFile(window, arguments);
     readSettings(window, settings);
+    window.offerRecovery();
 }
 
 void prepareMainWindow(MainWindow &window, const QStringList &arguments)

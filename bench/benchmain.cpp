@@ -4,6 +4,8 @@
 #include "app/startup.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -48,6 +50,9 @@ int main(int argc, char *argv[])
             arguments.push_back(argv[i]);
     }
     int count = int(arguments.size());
+    // The windows' recovery journals go to a folder of the run's own.
+    QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
     prepareToolkit();
     QApplication app(count, arguments.data());
     if (!useCorpus(corpus))

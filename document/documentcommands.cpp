@@ -6,6 +6,7 @@
 #include "document/diskwatch.h"
 #include "document/documentloader.h"
 #include "document/formnotice.h"
+#include "document/recoveryjournal.h"
 #include "document/textfile.h"
 #include "ui_mainwindow.h"
 
@@ -84,6 +85,7 @@ void MainWindow::loadFile(const QString &path)
         messageBar->showMessage(openFailure(path, reason));
         return;
     }
+    journal->stop();
     currentFile = path;
     fileWatch->stop();
     messageBar->clearMessage();
@@ -95,6 +97,7 @@ void MainWindow::loadFile(const QString &path)
     ui->textEdit->document()->clearUndoRedoStacks(QTextDocument::UndoAndRedoStacks);
     updateTitle(false);
     tidyInterruptedSaves(path);
+    offerRecovery(path);
 }
 
 // What the file turned out to be once all of it was read: the encoding and
@@ -105,6 +108,7 @@ void MainWindow::takeLoadedFileDetails()
     currentEncoding = loader->encoding();
     currentForm = loader->form();
     fileWatch->watch(currentFile, loader->identity());
+    journalLoadedFile();
     const QString notice = fileNotice();
     const bool readOnly = loader->binaryLike() || loader->longestParagraph() > slowParagraphLength;
     setReadOnly(readOnly);
@@ -171,7 +175,9 @@ void MainWindow::newDocument()
     currentForm = FileForm();
     messageBar->clearMessage();
     setReadOnly(false);
+    journal->stop();
     ui->textEdit->setPlainText(QString());
+    journal->follow(JournalBase(), 0);
     ui->textEdit->document()->clearUndoRedoStacks(QTextDocument::UndoAndRedoStacks);
     updateTitle(false);
 }
@@ -249,6 +255,7 @@ bool MainWindow::saveFile(const QString &path, SaveFormat format)
     }
     watchSavedFile(path);
     takeSavedFormat(path, format);
+    journalSavedFile();
     updateTitle(false);
     return true;
 }

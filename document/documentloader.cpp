@@ -221,6 +221,7 @@ void DocumentLoader::takeDetails(const Reading &reading)
     fileForm = decoded.form;
     fileBinaryLike = decoded.binaryLike;
     fileLongestParagraph = decoded.longestParagraph;
+    fileChecksum = decoded.checksum;
 }
 
 void DocumentLoader::receive(const std::shared_ptr<Reading> &reading)

@@ -59,8 +59,9 @@ public:
     FileForm form() const { return fileForm; }
     bool binaryLike() const { return fileBinaryLike; }
     int longestParagraph() const { return fileLongestParagraph; }
-    // The file's identity as it was read.
+    // The file's identity as it was read, and the checksum of the bytes read.
     FileIdentity identity() const { return fileIdentity; }
+    quint64 checksum() const { return fileChecksum; }
     // Why the file could not be read, after failed().
     QString errorString() const { return failure; }
 
@@ -99,6 +100,7 @@ private:
     bool fileBinaryLike = false;
     int fileLongestParagraph = 0;
     FileIdentity fileIdentity;
+    quint64 fileChecksum = 0;
     QString failure;
     bool loading = false;
     qint64 wholeFileBytes;

@@ -36,6 +36,7 @@ void MainWindow::completeLoading()
 void MainWindow::loadCompleted()
 {
     followDocumentForSearch();
+    followDocumentForRecovery();
     searchTextStale = true;
     updateTitle(false);
     takeLoadedFileDetails();

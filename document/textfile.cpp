@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/textfile.h"
 
+#include "document/checksum.h"
 #include "document/interruptedsave.h"
 #include "document/windows1256.h"
 
@@ -715,6 +716,7 @@ DecodedText decodeFile(const QByteArray &bytes)
     decoded.form.savedExactly = decoded.form.mark == ByteOrderMark::None
                                 && decoded.form.lineEnds != LineEnds::Mixed && !special.documentMarks;
     decoded.longestParagraph = longestParagraphIn(decoded.text);
+    decoded.checksum = Checksum::of(bytes.constData(), bytes.size());
     return decoded;
 }
 

@@ -50,6 +50,8 @@ struct DecodedText
     // The length of its longest paragraph (what lies between line feeds or
     // paragraph separators), in UTF-16 code units.
     int longestParagraph = 0;
+    // A checksum (document/checksum.h) of the bytes the text was decoded from.
+    quint64 checksum = 0;
 };
 
 // Paragraphs longer than this are slow to edit: every change lays out and

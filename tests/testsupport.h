@@ -241,6 +241,7 @@ inline QByteArray readBytes(const QString &path)
         QTemporaryDir home;                                                              \
         qputenv("HOME", QFile::encodeName(home.path()));                                 \
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));          \
+        qputenv("XDG_STATE_HOME", QFile::encodeName(home.path() + "/state"));            \
         QApplication app(argc, argv);                                                    \
         TestClass test;                                                                  \
         return QTest::qExec(&test, argc, argv);                                          \

@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/mainwindow.h"
+
+#include "app/loadprogress.h"
+#include "app/messagebar.h"
+#include "document/documentloader.h"
+#include "document/recoveryjournal.h"
+#include "ui_mainwindow.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextDocument>
+
+namespace {
+
+QString documentName(const JournalContents &contents)
+{
+    if (contents.base.path.isEmpty())
+        return MainWindow::tr("Untitled");
+    return QDir::toNativeSeparators(contents.base.path);
+}
+
+QString recoveryOffer(const JournalContents &contents, JournalBaseState state)
+{
+    const QString name = documentName(contents);
+    switch (state) {
+    case JournalBaseState::Untitled:
+        return MainWindow::tr("Kivo stopped without saving the edits to an untitled document.");
+    case JournalBaseState::Unchanged:
+        return MainWindow::tr("Kivo stopped without saving the edits to %1.").arg(name);
+    case JournalBaseState::Changed:
+        return MainWindow::tr("Kivo stopped without saving the edits to %1. %1 has changed since these edits were "
+                              "made; recovering gives your text as an unsaved document.")
+            .arg(name);
+    case JournalBaseState::Lost:
+        break;
+    }
+    return MainWindow::tr("Kivo stopped without saving the edits to %1, but %1 has changed since and no copy of "
+                          "it as it was is left: they cannot be recovered.")
+        .arg(name);
+}
+
+int rawLength(const QTextDocument &document)
+{
+    return document.characterCount() - 1;
+}
+
+} // namespace
+
+void MainWindow::setUpRecovery()
+{
+    journal = new RecoveryJournal(journalFolder(), this);
+    journal->follow(JournalBase(), 0);
+    followDocumentForRecovery();
+}
+
+// The editor's document, and the one that takes its place when a large file
+// has loaded.
+void MainWindow::followDocumentForRecovery()
+{
+    QTextEdit *editor = ui->textEdit;
+    QTextDocument *document = editor->document();
+    RecoveryJournal *writer = journal;
+    connect(document, &QTextDocument::contentsChange, journal,
+            [editor, document, writer](int from, int removed, int added) {
+                if (document == editor->document())
+                    writer->recordChange(*document, from, removed, added);
+            });
+}
+
+void MainWindow::journalLoadedFile()
+{
+    JournalBase base;
+    base.path = QFileInfo(currentFile).absoluteFilePath();
+    base.identity = loader->identity();
+    base.checksumKnown = true;
+    base.checksum = loader->checksum();
+    journal->follow(base, rawLength(*ui->textEdit->document()));
+}
+
+void MainWindow::journalSavedFile()
+{
+    JournalBase base;
+    base.path = QFileInfo(currentFile).absoluteFilePath();
+    base.identity = identifyFile(currentFile);
+    journal->follow(base, rawLength(*ui->textEdit->document()));
+}
+
+void MainWindow::offerRecovery(const QString &path)
+{
+    // At start-up the offer for the file opened first stays.
+    if (path.isEmpty() && offeredJournal)
+        return;
+    offeredJournal.reset();
+    recoveryFilter = path;
+    std::vector<AbandonedJournal> claimed = claimAbandonedJournals(journalFolder(), path);
+    if (claimed.empty())
+        return;
+    offeredJournal = std::make_shared<AbandonedJournal>(std::move(claimed.front()));
+    showRecoveryOffer();
+}
+
+void MainWindow::showRecoveryOffer()
+{
+    const JournalContents &contents = offeredJournal->contents();
+    const JournalBaseState state = baseStateOf(contents);
+    const MessageAction discard{tr("Discard"), [this] { discardOffered(); }};
+    if (state == JournalBaseState::Lost) {
+        messageBar->showMessage(recoveryOffer(contents, state), QVector<MessageAction>{discard});
+        return;
+    }
+    messageBar->showMessage(recoveryOffer(contents, state),
+                            QVector<MessageAction>{{tr("Recover"), [this] { recoverOffered(); }}, discard});
+}
+
+void MainWindow::discardOffered()
+{
+    if (!offeredJournal)
+        return;
+    offeredJournal->discard();
+    offeredJournal.reset();
+    offerRecovery(recoveryFilter);
+}
+
+// Puts the journal's edits on the text they were made on, and goes on writing
+// that journal: the document is then what it was when Kivo stopped, unsaved.
+void MainWindow::recoverOffered()
+{
+    if (!offeredJournal)
+        return;
+    if (hasUnsavedChanges() && !askToContinue(this, tr("Recover"), tr("File has been changed. Continue?"))) {
+        showRecoveryOffer();
+        return;
+    }
+    const std::shared_ptr<AbandonedJournal> claimed = std::move(offeredJournal);
+    const JournalContents &contents = claimed->contents();
+    const JournalBase &base = contents.base;
+    JournalBaseState state = baseStateOf(contents);
+    bool opened = state == JournalBaseState::Untitled;
+    if (opened)
+        newDocument();
+    if (state == JournalBaseState::Unchanged) {
+        opened = openRecoveryBase(base.path, base);
+        if (!opened && QFileInfo(contents.baseCopy).isFile())
+            state = JournalBaseState::Changed;
+    }
+    if (state == JournalBaseState::Changed)
+        opened = openRecoveryBase(contents.baseCopy, base);
+    if (!opened) {
+        messageBar->showMessage(tr("The edits to %1 could not be recovered.").arg(documentName(contents)));
+        return;
+    }
+
+    journal->stop();
+    QTextDocument &document = *ui->textEdit->document();
+    const bool whole = replayEdits(contents.edits, document);
+    const QString name = documentName(contents);
+    journal->adopt(std::move(*claimed), rawLength(document));
+    updateTitle(true);
+    if (!whole)
+        messageBar->showMessage(tr("Some of the edits to %1 could not be recovered.").arg(name));
+    else if (state == JournalBaseState::Changed)
+        messageBar->showMessage(
+            tr("Your edits to %1 are back on its text as it was; saving them replaces what it holds now.").arg(name));
+}
+
+// Loads `source` whole as the document at the base's path: the file, or the
+// copy a journal kept of it as it was. False, with the document left alone or
+// emptied, when it cannot be read or does not hold the bytes the journal's
+// edits were made on.
+bool MainWindow::openRecoveryBase(const QString &source, const JournalBase &base)
+{
+    const QString &path = base.path;
+    if (!loader->open(source))
+        return false;
+    currentFile = path;
+    messageBar->clearMessage();
+    loader->start();
+    if (loader->isLoading()) {
+        loadProgress->begin(path);
+        completeLoading();
+    } else {
+        takeLoadedFileDetails();
+    }
+    ui->textEdit->document()->clearUndoRedoStacks(QTextDocument::UndoAndRedoStacks);
+    updateTitle(false);
+    // A load that failed on the way has left an untitled document.
+    if (currentFile == path && (!base.checksumKnown || loader->checksum() == base.checksum))
+        return true;
+    newDocument();
+    return false;
+}
