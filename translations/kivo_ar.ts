@@ -379,6 +379,38 @@ Save it as UTF-8 instead?</source>
         <source>The old text of %1 could not be put back: %2</source>
         <translation>تعذّرت إعادة النص القديم لـ %1: %2</translation>
     </message>
+    <message>
+        <source>Kivo stopped without saving the edits to an untitled document.</source>
+        <translation>توقّف كيفو دون حفظ التعديلات على مستند بلا عنوان.</translation>
+    </message>
+    <message>
+        <source>Kivo stopped without saving the edits to %1.</source>
+        <translation>توقّف كيفو دون حفظ التعديلات على %1.</translation>
+    </message>
+    <message>
+        <source>Kivo stopped without saving the edits to %1. %1 has changed since these edits were made; recovering gives your text as an unsaved document.</source>
+        <translation>توقّف كيفو دون حفظ التعديلات على %1. وقد تغيّر %1 منذ إجراء هذه التعديلات؛ والاسترداد يعيد نصّك مستندًا غير محفوظ.</translation>
+    </message>
+    <message>
+        <source>Kivo stopped without saving the edits to %1, but %1 has changed since and no copy of it as it was is left: they cannot be recovered.</source>
+        <translation>توقّف كيفو دون حفظ التعديلات على %1، لكن %1 تغيّر منذ ذلك ولم تبقَ نسخة منه كما كان: فلا يمكن استرداد التعديلات.</translation>
+    </message>
+    <message>
+        <source>Recover</source>
+        <translation>استرداد</translation>
+    </message>
+    <message>
+        <source>The edits to %1 could not be recovered.</source>
+        <translation>تعذّر استرداد التعديلات على %1.</translation>
+    </message>
+    <message>
+        <source>Some of the edits to %1 could not be recovered.</source>
+        <translation>تعذّر استرداد بعض التعديلات على %1.</translation>
+    </message>
+    <message>
+        <source>Your edits to %1 are back on its text as it was; saving them replaces what it holds now.</source>
+        <translation>عادت تعديلاتك على نص %1 كما كان؛ وحفظها يحلّ محلّ ما فيه الآن.</translation>
+    </message>
 </context>
 <context>
     <name>MessageBar</name>

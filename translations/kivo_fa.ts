@@ -379,6 +379,38 @@ Save it as UTF-8 instead?</source>
         <source>The old text of %1 could not be put back: %2</source>
         <translation>متن پیشین %1 بازگردانده نشد: %2</translation>
     </message>
+    <message>
+        <source>Kivo stopped without saving the edits to an untitled document.</source>
+        <translation>کیوو بسته شد و ویرایش‌های یک سند بی‌نام ذخیره نشدند.</translation>
+    </message>
+    <message>
+        <source>Kivo stopped without saving the edits to %1.</source>
+        <translation>کیوو بسته شد و ویرایش‌های %1 ذخیره نشدند.</translation>
+    </message>
+    <message>
+        <source>Kivo stopped without saving the edits to %1. %1 has changed since these edits were made; recovering gives your text as an unsaved document.</source>
+        <translation>کیوو بسته شد و ویرایش‌های %1 ذخیره نشدند. %1 پس از این ویرایش‌ها تغییر کرده است؛ بازیابی، متن شما را به صورت سندی ذخیره‌نشده بازمی‌گرداند.</translation>
+    </message>
+    <message>
+        <source>Kivo stopped without saving the edits to %1, but %1 has changed since and no copy of it as it was is left: they cannot be recovered.</source>
+        <translation>کیوو بسته شد و ویرایش‌های %1 ذخیره نشدند، ولی %1 از آن پس تغییر کرده و رونوشتی از حالت پیشینش نمانده است: این ویرایش‌ها بازیابی نمی‌شوند.</translation>
+    </message>
+    <message>
+        <source>Recover</source>
+        <translation>بازیابی</translation>
+    </message>
+    <message>
+        <source>The edits to %1 could not be recovered.</source>
+        <translation>ویرایش‌های %1 بازیابی نشدند.</translation>
+    </message>
+    <message>
+        <source>Some of the edits to %1 could not be recovered.</source>
+        <translation>برخی از ویرایش‌های %1 بازیابی نشدند.</translation>
+    </message>
+    <message>
+        <source>Your edits to %1 are back on its text as it was; saving them replaces what it holds now.</source>
+        <translation>ویرایش‌های شما روی متن پیشین %1 بازگشتند؛ ذخیرهٔ آن‌ها جای محتوای کنونی پرونده را می‌گیرد.</translation>
+    </message>
 </context>
 <context>
     <name>MessageBar</name>
