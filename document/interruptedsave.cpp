@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #ifdef Q_OS_UNIX
+#include "document/posixio.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -234,24 +236,6 @@ void findInCache(const QByteArray &file, QVector<Leftover> *found)
     }
 }
 
-// Writes all of it at `offset`. False with errno set.
-bool writeFullyAt(int fd, const char *data, qint64 size, qint64 offset)
-{
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size_t(size), offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= n;
-        offset += n;
-    }
-    return true;
-}
 
 // Copies the whole of the file open as `from`, read from its start on, over
 // the file open as `to`, which ends where the copy does. 0, or the error.

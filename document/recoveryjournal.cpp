@@ -2,6 +2,7 @@
 #include "document/recoveryjournal.h"
 
 #include "document/checksum.h"
+#include "document/posixio.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -98,20 +99,6 @@ private:
     bool valid = true;
 };
 
-// Writes all of it, in as many calls as that takes.
-bool writeFully(int fd, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-    }
-    return true;
-}
 
 bool readWhole(int fd, QByteArray *bytes)
 {
@@ -136,16 +123,6 @@ QByteArray encodedName(const QString &path)
     return QFile::encodeName(path);
 }
 
-FileIdentity identityOf(const struct stat &info)
-{
-    FileIdentity identity;
-    identity.exists = true;
-    identity.device = quint64(info.st_dev);
-    identity.inode = quint64(info.st_ino);
-    identity.size = qint64(info.st_size);
-    identity.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    return identity;
-}
 
 bool fileChecksum(const QString &path, quint64 *checksum)
 {

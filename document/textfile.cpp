@@ -3,6 +3,9 @@
 
 #include "document/checksum.h"
 #include "document/interruptedsave.h"
+#ifdef Q_OS_UNIX
+#include "document/posixio.h"
+#endif
 #include "document/windows1256.h"
 
 #include <QCoreApplication>
@@ -340,23 +343,6 @@ int readWhole(int fd, qint64 expectedSize, QByteArray *bytes)
     return 0;
 }
 
-// Writes all of it, in as many calls as that takes. False with errno set.
-bool writeFully(int fd, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
 
 // Writes the document from the file's current position on. False with errno set.
 bool writeDocument(int fd, const QTextDocument &document, const SaveFormat &format, qint64 *written)
@@ -384,17 +370,8 @@ qint64 copyContents(int from, int to)
             return -1;
         if (n == 0)
             return offset;
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t m = ::pwrite(to, buffer.constData() + done, size_t(n - done), offset + done);
-            if (m < 0 && errno == EINTR)
-                continue;
-            if (m <= 0) {
-                if (m == 0)
-                    errno = EIO;
-                return -1;
-            }
-            done += m;
-        }
+        if (!writeFullyAt(to, buffer.constData(), n, offset))
+            return -1;
         offset += n;
     }
 }
@@ -751,16 +728,6 @@ bool openTextFile(const QString &path, Descriptor *file, struct stat *info, QStr
     return true;
 }
 
-FileIdentity identityOf(const struct stat &info)
-{
-    FileIdentity identity;
-    identity.exists = true;
-    identity.device = quint64(info.st_dev);
-    identity.inode = quint64(info.st_ino);
-    identity.size = qint64(info.st_size);
-    identity.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    return identity;
-}
 
 } // namespace
 

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#ifndef KIVO_POSIXIO_H
+#define KIVO_POSIXIO_H
+
+#include "document/textfile.h"
+
+#include <sys/stat.h>
+
+// Writes all of it, in as many calls as that takes. False with errno set.
+bool writeFully(int fd, const char *data, qint64 size);
+
+// The same at `offset`, leaving the file's position alone.
+bool writeFullyAt(int fd, const char *data, qint64 size, qint64 offset);
+
+// The identity of the file whose status `info` is.
+FileIdentity identityOf(const struct stat &info);
+
+#endif
