@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QHash>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVector>
 
 #include <algorithm>
@@ -95,6 +96,21 @@ QString mixedDocument(qint64 bytes, unsigned seed)
         size += line.toUtf8().size() + 1;
     }
     return text;
+}
+
+QString scratchPath(const QString &name)
+{
+    static QTemporaryDir dir;
+    return dir.filePath(name);
+}
+
+QString writeDocumentFile(const QString &name, qint64 bytes)
+{
+    const QString path = scratchPath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(mixedDocument(bytes).toUtf8());
+    return path;
 }
 
 void addRatio(const QString &label, const QString &numerator, const QString &denominator, double goal)

@@ -26,6 +26,13 @@ QString corpusPath();
 // shuffled with a fixed seed.
 QString mixedDocument(qint64 bytes, unsigned seed = 1);
 
+// A path in a folder of the run's own, which goes when the run ends.
+QString scratchPath(const QString &name);
+
+// Writes a mixed document of about `bytes` bytes to the scratch path `name`
+// and returns that path.
+QString writeDocumentFile(const QString &name, qint64 bytes);
+
 // Registers a benchmark timed in milliseconds, run `iterations` times if that is
 // not 0; returns the name its figure is kept under.
 QString registerTimed(const QString &name, std::function<void(benchmark::State &)> run, int iterations = 0);

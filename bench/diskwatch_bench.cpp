@@ -18,21 +18,6 @@
 
 namespace {
 
-QTemporaryDir &scratch()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-QString writeDocumentFile(const QString &name, qint64 bytes)
-{
-    const QString path = scratch().filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(mixedDocument(bytes).toUtf8());
-    return path;
-}
-
 // Saves the same text in turns, as the window saves it (the look at the file
 // before writing, the watch set on the file written, and the watch's signals
 // of the editor's own writes taken in) and written the same way with no watch.

@@ -20,21 +20,6 @@
 
 namespace {
 
-QTemporaryDir &scratch()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-QString writeDocumentFile(const QString &name, qint64 bytes)
-{
-    const QString path = scratch().filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(mixedDocument(bytes).toUtf8());
-    return path;
-}
-
 // The whole start-up with a file named on the command line: the window built,
 // the file read and decoded, the stored layout mode applied, the first paint of
 // the whole document.
@@ -107,7 +92,7 @@ void saveDocumentFile(benchmark::State &state, qint64 bytes)
 void writeBytesDirectly(benchmark::State &state, qint64 bytes)
 {
     const QByteArray data = mixedDocument(bytes).toUtf8();
-    const QByteArray path = QFile::encodeName(scratch().filePath(QStringLiteral("direct.txt")));
+    const QByteArray path = QFile::encodeName(scratchPath(QStringLiteral("direct.txt")));
     for (auto _ : state) {
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         qint64 written = 0;
