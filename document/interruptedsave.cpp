@@ -68,10 +68,6 @@ bool lockNewSaveFile(int folder, const QByteArray &name, int fd)
 
 namespace {
 
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 bool fail(QString *errorString, const QString &reason)
 {
@@ -80,15 +76,6 @@ bool fail(QString *errorString, const QString &reason)
     return false;
 }
 
-QByteArray followLinks(const QByteArray &path)
-{
-    char *real = ::realpath(path.constData(), nullptr);
-    if (!real)
-        return path;
-    const QByteArray resolved(real);
-    std::free(real);
-    return resolved;
-}
 
 // A leftover opened and locked, which no saving process can hold it then;
 // unlocked again when this goes.

@@ -2,6 +2,8 @@
 #include "document/posixio.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -27,6 +29,21 @@ bool writeAll(const char *data, qint64 size, Write write)
 }
 
 } // namespace
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QByteArray followLinks(const QByteArray &path)
+{
+    char *real = ::realpath(path.constData(), nullptr);
+    if (!real)
+        return path;
+    const QByteArray resolved(real);
+    std::free(real);
+    return resolved;
+}
 
 bool writeFully(int fd, const char *data, qint64 size)
 {

@@ -4,7 +4,17 @@
 
 #include "document/textfile.h"
 
+#include <QByteArray>
+#include <QString>
+
 #include <sys/stat.h>
+
+// The system's words for an error number.
+QString systemReason(int error);
+
+// The file a path names, through any symbolic links, or the path itself when
+// there is no such file yet.
+QByteArray followLinks(const QByteArray &path);
 
 // Writes all of it, in as many calls as that takes. False with errno set.
 bool writeFully(int fd, const char *data, qint64 size);

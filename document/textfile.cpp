@@ -269,10 +269,6 @@ QString tooLargeReason()
 
 #ifdef Q_OS_UNIX
 
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 QString notRegularFileReason(mode_t mode)
 {
@@ -425,17 +421,6 @@ int openFolder(const QByteArray &path)
     return ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-// The file a path names, through any symbolic links, or the path itself when
-// there is no such file yet.
-QByteArray followLinks(const QByteArray &path)
-{
-    char *real = ::realpath(path.constData(), nullptr);
-    if (!real)
-        return path;
-    const QByteArray resolved(real);
-    std::free(real);
-    return resolved;
-}
 
 bool mayWrite(const QByteArray &path, int access)
 {
