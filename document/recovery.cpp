@@ -45,6 +45,17 @@ int rawLength(const QTextDocument &document)
     return document.characterCount() - 1;
 }
 
+// Below what else the bar says, with its buttons after those there are: what
+// the load found, such as why the file is read-only, stays in view.
+void showBelow(MessageBar *bar, const QString &text, const QVector<MessageAction> &actions = {})
+{
+    const QString shown = bar->message();
+    if (shown.isEmpty())
+        bar->showMessage(text, actions);
+    else
+        bar->showMessage(shown + QLatin1Char('\n') + text, bar->messageActions() + actions);
+}
+
 } // namespace
 
 void MainWindow::setUpRecovery()
@@ -97,7 +108,18 @@ void MainWindow::offerRecovery(const QString &path)
     if (claimed.empty())
         return;
     offeredJournal = std::make_shared<AbandonedJournal>(std::move(claimed.front()));
-    showRecoveryOffer();
+    if (!loader->isLoading()) {
+        showRecoveryOffer();
+        return;
+    }
+    // What the load has to say when it completes would take the offer's place.
+    auto *waiting = new QObject(this);
+    const std::weak_ptr<AbandonedJournal> offered = offeredJournal;
+    connect(loader, &DocumentLoader::ended, waiting, &QObject::deleteLater);
+    connect(loader, &DocumentLoader::completed, waiting, [this, offered] {
+        if (!offered.expired() && offered.lock() == offeredJournal)
+            showRecoveryOffer();
+    });
 }
 
 void MainWindow::showRecoveryOffer()
@@ -106,11 +128,10 @@ void MainWindow::showRecoveryOffer()
     const JournalBaseState state = baseStateOf(contents);
     const MessageAction discard{tr("Discard"), [this] { discardOffered(); }};
     if (state == JournalBaseState::Lost) {
-        messageBar->showMessage(recoveryOffer(contents, state), QVector<MessageAction>{discard});
+        showBelow(messageBar, recoveryOffer(contents, state), {discard});
         return;
     }
-    messageBar->showMessage(recoveryOffer(contents, state),
-                            QVector<MessageAction>{{tr("Recover"), [this] { recoverOffered(); }}, discard});
+    showBelow(messageBar, recoveryOffer(contents, state), {{tr("Recover"), [this] { recoverOffered(); }}, discard});
 }
 
 void MainWindow::discardOffered()
@@ -158,10 +179,11 @@ void MainWindow::recoverOffered()
     journal->adopt(std::move(*claimed), rawLength(document));
     updateTitle(true);
     if (!whole)
-        messageBar->showMessage(tr("Some of the edits to %1 could not be recovered.").arg(name));
+        showBelow(messageBar, tr("Some of the edits to %1 could not be recovered.").arg(name));
     else if (state == JournalBaseState::Changed)
-        messageBar->showMessage(
-            tr("Your edits to %1 are back on its text as it was; saving them replaces what it holds now.").arg(name));
+        showBelow(messageBar,
+                  tr("Your edits to %1 are back on its text as it was; saving them replaces what it holds now.")
+                      .arg(name));
 }
 
 // Loads `source` whole as the document at the base's path: the file, or the

@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the load, a save, the recovery journal and the disk watch each have to
+// say shares one message bar: none of them may take away what another says.
+#include "app/messagebar.h"
+#include "app/startup.h"
+#include "document/checksum.h"
+#include "document/documentloader.h"
+#include "document/recoveryjournal.h"
+#include "testsupport.h"
+
+#include <QToolButton>
+
+namespace {
+
+MessageBar *barOf(MainWindow &window)
+{
+    return window.findChild<MessageBar *>();
+}
+
+QStringList barButtons(MainWindow &window)
+{
+    QStringList texts;
+    MessageBar *bar = barOf(window);
+    for (QToolButton *button : bar->findChildren<QToolButton *>(QStringLiteral("messageAction"))) {
+        if (button->isVisibleTo(bar))
+            texts << button->text();
+    }
+    return texts;
+}
+
+void clickBarButton(MainWindow &window, const QString &text)
+{
+    MessageBar *bar = barOf(window);
+    for (QToolButton *button : bar->findChildren<QToolButton *>(QStringLiteral("messageAction"))) {
+        if (button->isVisibleTo(bar) && button->text() == text) {
+            button->click();
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no button %1 beside: %2").arg(text, bar->message())));
+}
+
+// The journal a Kivo that was killed leaves of the file at `path` as it is
+// now, with `typed` typed at its start.
+bool leaveJournal(const QString &path, const QString &typed)
+{
+    JournalBase base;
+    base.path = QFileInfo(path).absoluteFilePath();
+    base.identity = identifyFile(path);
+    const QByteArray bytes = readBytes(path);
+    base.checksumKnown = true;
+    base.checksum = Checksum::of(bytes.constData(), bytes.size());
+    return QDir().mkpath(journalFolder())
+           && writeBytes(QDir(journalFolder()).filePath(QStringLiteral("edits-00000000000000aa.journal")),
+                         journalHeader(base, QString()) + journalRecord(0, 0, typed));
+}
+
+QByteArray windows1256Lines(int count)
+{
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i)
+        bytes += "\xD3\xE1\xC7\xE3 line " + QByteArray::number(i) + '\n';
+    return bytes;
+}
+
+} // namespace
+
+class SharedBarTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void recoveryOfferLeavesWhatTheLoadSaid_data();
+    void recoveryOfferLeavesWhatTheLoadSaid();
+
+private:
+    QTemporaryDir *dir = nullptr;
+};
+
+void SharedBarTest::init()
+{
+    QDir(journalFolder()).removeRecursively();
+    dir = new QTemporaryDir;
+}
+
+void SharedBarTest::cleanup()
+{
+    delete dir;
+    dir = nullptr;
+    QDir(journalFolder()).removeRecursively();
+}
+
+void SharedBarTest::recoveryOfferLeavesWhatTheLoadSaid_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("how"); // "", "backup", "background" or "start-up"
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QStringList>("buttons");
+
+    const QStringList offer{QStringLiteral("Recover"), QStringLiteral("Discard")};
+    QTest::newRow("not text") << QByteArray("a\0b\n", 4) << QString() << QStringLiteral("is not a text file")
+                              << QStringList{QStringLiteral("Edit Anyway")} + offer;
+    QTest::newRow("mixed line ends") << QByteArray("a\r\nb\n") << QString() << QStringLiteral("has mixed line ends")
+                                     << offer;
+    QTest::newRow("backup of a save") << QByteArray("text\n") << QStringLiteral("backup")
+                                      << QStringLiteral("did not finish")
+                                      << QStringList{QStringLiteral("Restore"), QStringLiteral("Discard")} + offer;
+    QTest::newRow("in the background") << windows1256Lines(200) << QStringLiteral("background")
+                                       << QStringLiteral("read as Windows-1256") << offer;
+    QTest::newRow("another file's, at start-up")
+        << QByteArray("a\0b\n", 4) << QStringLiteral("start-up") << QStringLiteral("is not a text file")
+        << QStringList{QStringLiteral("Edit Anyway")} + offer;
+}
+
+// The offer of recovered edits comes below what the bar says of the file, and
+// its buttons after those there are.
+void SharedBarTest::recoveryOfferLeavesWhatTheLoadSaid()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, how);
+    QFETCH(QString, notice);
+    QFETCH(QStringList, buttons);
+    const QString path = dir->filePath(QStringLiteral("file.txt"));
+    QVERIFY(writeBytes(path, bytes));
+    const QString journalled = how == QLatin1String("start-up") ? dir->filePath(QStringLiteral("other.txt")) : path;
+    if (journalled != path)
+        QVERIFY(writeBytes(journalled, "other\n"));
+    QVERIFY(leaveJournal(journalled, QStringLiteral("typed ")));
+    if (how == QLatin1String("backup"))
+        QVERIFY(writeBytes(dir->filePath(QStringLiteral(".file.txt.kivo-backup-a1B2c3")), "old text\n"));
+
+    MainWindow window;
+    auto *loader = window.findChild<DocumentLoader *>();
+    if (how == QLatin1String("background"))
+        loader->setSizes(1024, 512);
+    if (how == QLatin1String("start-up"))
+        prepareMainWindow(window, {QStringLiteral("kivo"), path});
+    else
+        window.loadFile(path);
+    QTRY_VERIFY_WITH_TIMEOUT(!loader->isLoading(), 30000);
+
+    const QString message = barOf(window)->message();
+    QVERIFY2(message.contains(notice), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("Kivo stopped without saving the edits to %1")
+                                  .arg(QDir::toNativeSeparators(journalled))),
+             qPrintable(message));
+    QCOMPARE(barButtons(window), buttons);
+    clickBarButton(window, QStringLiteral("Recover"));
+    QVERIFY(MainWindowProbe::currentFile(window) == journalled);
+    QVERIFY(MainWindowProbe::ui(window)->textEdit->toPlainText().startsWith(QStringLiteral("typed ")));
+}
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(home.path() + "/state"));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + "/cache"));
+    QApplication app(argc, argv);
+    SharedBarTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_sharedbar.moc"
