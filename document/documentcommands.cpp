@@ -270,8 +270,15 @@ void MainWindow::takeSavedFormat(const QString &path, const SaveFormat &format)
     currentEncoding = format.encoding;
     currentForm = formSavedIn(format);
     const QString after = fileNotice();
-    if (before.isEmpty() || after == before || !messageBar->message().startsWith(before))
+    const QString shown = messageBar->message();
+    if (before.isEmpty() || after == before || !shown.startsWith(before))
         return;
+    // What the bar says below, such as an offer of what an earlier save left, stays with its buttons.
+    const QString below = shown.mid(before.size());
+    if (below.startsWith(QLatin1Char('\n'))) {
+        messageBar->showMessage(after.isEmpty() ? below.mid(1) : after + below, messageBar->messageActions());
+        return;
+    }
     if (ui->textEdit->isReadOnly())
         showReadOnlyNotice(after);
     else if (after.isEmpty())

@@ -75,6 +75,7 @@ private slots:
 
     void recoveryOfferLeavesWhatTheLoadSaid_data();
     void recoveryOfferLeavesWhatTheLoadSaid();
+    void saveLeavesTheOfferOfABackup();
 
 private:
     QTemporaryDir *dir = nullptr;
@@ -151,6 +152,30 @@ void SharedBarTest::recoveryOfferLeavesWhatTheLoadSaid()
     clickBarButton(window, QStringLiteral("Recover"));
     QVERIFY(MainWindowProbe::currentFile(window) == journalled);
     QVERIFY(MainWindowProbe::ui(window)->textEdit->toPlainText().startsWith(QStringLiteral("typed ")));
+}
+
+// A save that changes the file's form takes the notice of it away, and leaves
+// what the bar says below: here the backup an earlier save left.
+void SharedBarTest::saveLeavesTheOfferOfABackup()
+{
+    const QString path = dir->filePath(QStringLiteral("marked.txt"));
+    QVERIFY(writeBytes(path, "\xEF\xBB\xBFtext\n"));
+    const QString backup = dir->filePath(QStringLiteral(".marked.txt.kivo-backup-a1B2c3"));
+    QVERIFY(writeBytes(backup, "old text\n"));
+    MainWindow window;
+    window.loadFile(path);
+    QVERIFY2(barOf(window)->message().contains(QStringLiteral("byte-order mark")), qPrintable(barOf(window)->message()));
+
+    ModalAnswerer modals;
+    MainWindowProbe::ui(window)->actionSave->trigger();
+    QCOMPARE(readBytes(path), QByteArray("text\n"));
+    const QString message = barOf(window)->message();
+    QVERIFY2(!message.contains(QStringLiteral("byte-order mark")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("a backup of the text it was replacing is kept")), qPrintable(message));
+    QCOMPARE(barButtons(window), (QStringList{QStringLiteral("Restore"), QStringLiteral("Discard")}));
+    clickBarButton(window, QStringLiteral("Restore"));
+    QCOMPARE(readBytes(path), QByteArray("old text\n"));
+    QCOMPARE(modals.titles(), QStringList());
 }
 
 int main(int argc, char *argv[])
