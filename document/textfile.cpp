@@ -477,8 +477,10 @@ bool replaceFile(const QByteArray &path, const struct stat *old, const QTextDocu
     if (!folder.isOpen())
         return fail(errorString, systemReason(errno));
     QByteArray temporaryName;
-    Descriptor file(createUniqueFile(folder.get(), saveFilePrefix(where.name, SaveFileKind::Temporary, false), 0666,
-                                     &temporaryName));
+    // The new text of a file that others may not read must not be readable on
+    // its way: the file's own mode comes only once the text is written.
+    Descriptor file(createUniqueFile(folder.get(), saveFilePrefix(where.name, SaveFileKind::Temporary, false),
+                                     old ? 0600 : 0666, &temporaryName));
     if (!file.isOpen())
         return fail(errorString, systemReason(errno));
     // Holds the temporary's lock past the close, until it has its new name.

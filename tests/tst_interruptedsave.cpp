@@ -192,6 +192,7 @@ private slots:
     void backupFoundBySaveIsOfferedAsTheReplacedText();
     void fileSizeLimitFailsTheSave_data();
     void fileSizeLimitFailsTheSave();
+    void temporaryOfAPrivateFileIsPrivate();
 
 private:
     void prepareFile(const QString &why);
@@ -484,6 +485,27 @@ void InterruptedSaveTest::fileSizeLimitFailsTheSave()
     QCOMPARE(child.report(), systemReason(EFBIG));
     QCOMPARE(readBytes(path), oldBytes);
     QCOMPARE(saveFiles(folder) + saveFiles(cache + QStringLiteral("/kivo")), QStringList());
+}
+
+// The new text of a file that others may not read is not readable by them on
+// its way either, in the temporary that is to take the file's place.
+void InterruptedSaveTest::temporaryOfAPrivateFileIsPrivate()
+{
+    QCOMPARE(chmod(QFile::encodeName(path).constData(), 0600), 0);
+    SavingChild child(path, newDocument, [] {
+        umask(022);
+        signal(SIGXFSZ, stopAtFileSizeLimit);
+        limitFileSize(stopAt);
+    });
+    QVERIFY(child.started());
+    const int status = child.wait();
+    QVERIFY2(status != -1 && WIFSTOPPED(status), qPrintable(describe(status)));
+    const QStringList temporaries =
+        QDir(folder).entryList({QStringLiteral("*.kivo-save-??????")}, QDir::Files | QDir::Hidden);
+    QCOMPARE(temporaries.size(), 1);
+    struct stat info;
+    QCOMPARE(stat(QFile::encodeName(QDir(folder).filePath(temporaries.first())).constData(), &info), 0);
+    QCOMPARE(QString::number(info.st_mode & 0777, 8), QStringLiteral("600"));
 }
 
 KIVO_TEST_MAIN(InterruptedSaveTest)
