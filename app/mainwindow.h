@@ -139,6 +139,7 @@ private:
     void tellOfChangeOnDisk();
     void tellOfRemovalFromDisk();
     void showDiskNotice(const QString &notice, QVector<MessageAction> actions);
+    void clearDiskNotice();
     void reloadChangedFile();
     bool mayOverwriteOnDisk(const QString &path);
     void watchSavedFile(const QString &path);
@@ -171,6 +172,8 @@ private:
     LoadProgress *loadProgress = nullptr;
     FileWatch *fileWatch = nullptr;
     QString diskNoticeShown; // what the message bar says while it tells of a change on disk
+    QString textAboveDiskNotice; // what it said before, and the number of buttons that had
+    int actionsAboveDiskNotice = 0;
     RecoveryJournal *journal = nullptr;
     std::shared_ptr<AbandonedJournal> offeredJournal; // the one the message bar offers
     QString recoveryFilter; // the file whose journals are offered; empty for all

@@ -48,20 +48,36 @@ void MainWindow::tellOfRemovalFromDisk()
 }
 
 // Below what else the bar says, with its buttons: only an earlier notice of a
-// change on disk gives way.
+// change on disk gives way, and what the bar said above it stays.
 void MainWindow::showDiskNotice(const QString &notice, QVector<MessageAction> actions)
 {
     const QString shown = messageBar->message();
     const bool ownNotice = !shown.isEmpty() && shown == diskNoticeShown;
     if (ownNotice && shown.endsWith(notice))
         return;
+    if (!ownNotice) {
+        textAboveDiskNotice = shown;
+        actionsAboveDiskNotice = shown.isEmpty() ? 0 : messageBar->messageActions().size();
+    }
     QString text = notice;
-    if (!shown.isEmpty() && !ownNotice) {
-        text = shown + QLatin1Char('\n') + notice;
-        actions = messageBar->messageActions() + actions;
+    if (!textAboveDiskNotice.isEmpty()) {
+        text = textAboveDiskNotice + QLatin1Char('\n') + notice;
+        actions = messageBar->messageActions().mid(0, actionsAboveDiskNotice) + actions;
     }
     messageBar->showMessage(text, actions);
     diskNoticeShown = text;
+}
+
+// What the bar said above the notice of a change on disk stays.
+void MainWindow::clearDiskNotice()
+{
+    if (diskNoticeShown.isEmpty() || messageBar->message() != diskNoticeShown)
+        return;
+    if (textAboveDiskNotice.isEmpty())
+        messageBar->clearMessage();
+    else
+        messageBar->showMessage(textAboveDiskNotice, messageBar->messageActions().mid(0, actionsAboveDiskNotice));
+    diskNoticeShown.clear();
 }
 
 // Reloading asks first when there are unsaved changes; declined, the notice
@@ -96,6 +112,5 @@ void MainWindow::watchAfterFailedSave(const QString &path)
 void MainWindow::watchSavedFile(const QString &path)
 {
     fileWatch->watch(path, identifyFile(path));
-    if (messageBar->message() == diskNoticeShown)
-        messageBar->clearMessage();
+    clearDiskNotice();
 }

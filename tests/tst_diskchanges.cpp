@@ -398,7 +398,9 @@ void DiskChangesTest::ownFailedSaveIsNotNoticed()
 }
 
 // The notice joins what the bar says already, buttons and all, and several
-// changes in a row show it once.
+// changes in a row show it once. Only an earlier notice of a change on disk
+// gives way to a later one, and a save takes the notice away, not what the
+// bar said above it.
 void DiskChangesTest::noticeGoesBelowOtherMessages()
 {
     openFile(QByteArray(slowParagraphLength + 1, 'a'));
@@ -415,7 +417,15 @@ void DiskChangesTest::noticeGoesBelowOtherMessages()
 
     QVERIFY(!changeOnDisk(path, QStringLiteral("delete")).isNull());
     QTRY_VERIFY_WITH_TIMEOUT(bar->message().endsWith(removedNotice(path)), noticeTimeoutMs);
-    QVERIFY(!bar->message().contains(changedNotice(path)));
+    QCOMPARE(bar->message(), readOnlyNotice + QLatin1Char('\n') + removedNotice(path));
+    QCOMPARE(buttonTexts(bar), QStringList{"Edit Anyway"});
+
+    // A save answers the notice of the change, and leaves what the bar said above it.
+    ui->actionSave->trigger();
+    QCOMPARE(readBytes(path), QByteArray(slowParagraphLength + 1, 'a'));
+    QCOMPARE(bar->message(), readOnlyNotice);
+    QCOMPARE(buttonTexts(bar), QStringList{"Edit Anyway"});
+    QCOMPARE(modals->titles(), QStringList());
 }
 
 // A large file is watched from the identity the background load read it with.
