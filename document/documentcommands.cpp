@@ -289,6 +289,8 @@ void MainWindow::takeSavedFormat(const QString &path, const SaveFormat &format)
 
 void MainWindow::on_actionSave_As_triggered()
 {
+    // The whole file, and the form it was read in.
+    completeLoading();
     QFileDialog dialog(this, tr("Save"), currentFile, fileFilters());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral(".txt"));

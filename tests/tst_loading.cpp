@@ -10,6 +10,8 @@
 #include "testsupport.h"
 
 #include <QClipboard>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
@@ -291,6 +293,8 @@ void LoadingTest::commandsCompleteTheLoadFirst_data()
 {
     QTest::addColumn<QString>("command");
     QTest::newRow("Save") << "save";
+    QTest::newRow("Save As") << "saveAs";
+    QTest::newRow("Save As onto the file, after one in another form") << "saveAsItself";
     QTest::newRow("Find") << "find";
     QTest::newRow("Select All") << "selectAll";
     QTest::newRow("typing") << "type";
@@ -306,11 +310,26 @@ void LoadingTest::commandsCompleteTheLoadFirst()
     bool progressShown = false;
     connect(loaderOf(*window), &DocumentLoader::progressed, this, [&] { progressShown = !progress->isHidden(); });
 
+    if (command == QLatin1String("saveAsItself"))
+        window->loadFile(writeFile(QStringLiteral("before.txt"), "\xC7\xE1\r\n"));
     window->loadFile(path);
     QVERIFY(loaderOf(*window)->isLoading());
     if (command == QLatin1String("save")) {
         ui->actionSave->trigger();
         QCOMPARE(readBytes(path), bytes);
+    } else if (command.startsWith(QLatin1String("saveAs"))) {
+        const QString copy = command == QLatin1String("saveAs") ? dir->filePath(QStringLiteral("copy.txt")) : path;
+        ModalAnswerer modals;
+        modals.answerWith([copy](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            if (!dialog)
+                return;
+            dialog->selectFile(copy);
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(copy);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        ui->actionSave_As->trigger();
+        QCOMPARE(readBytes(copy), bytes);
     } else if (command == QLatin1String("find")) {
         ui->plainFind->setPlainText(QStringLiteral("LAST WORDS"));
         ui->pushNext->click();
