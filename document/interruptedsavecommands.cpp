@@ -39,26 +39,37 @@ void MainWindow::tidyInterruptedSaves(const QString &path, bool saving)
 
 // Offers to put the backup's text back into the file at `path`, or to throw
 // the backup away; then the next older backup, if any, is offered. What the
-// bar said before stays above, such as that the file was not UTF-8.
+// bar said before stays above, with its buttons, such as that the file was
+// not UTF-8; an offer made at open that the file may be incomplete gives way
+// to the one a save makes, which has written it whole.
 void MainWindow::offerBackup(const QString &path, const Leftover &backup, bool saving)
 {
     const QString name = QDir::toNativeSeparators(path);
-    QString text = saving ? tr("An earlier save of %1 did not finish; a backup of the text it was replacing is "
-                               "kept.")
-                                .arg(name)
-                          : tr("An earlier save of %1 did not finish; the file may be incomplete.").arg(name);
+    const QString incomplete = tr("An earlier save of %1 did not finish; the file may be incomplete.").arg(name);
+    const QString replaced =
+        tr("An earlier save of %1 did not finish; a backup of the text it was replacing is kept.").arg(name);
+    const QString text = saving ? replaced : incomplete;
     const QString before = messageBar->message();
     if (before.contains(text))
-        text = before;
-    else if (!before.isEmpty())
-        text = before + QLatin1Char('\n') + text;
-    messageBar->showMessage(
-        text,
-        QVector<MessageAction>{{tr("Restore"), [this, path, backup, saving] { restoreInterruptedSave(path, backup, saving); }},
-                               {tr("Discard"), [this, path, backup, saving] {
-                                    removeLeftover(backup);
-                                    tidyInterruptedSaves(path, saving);
-                                }}});
+        return;
+    const QVector<MessageAction> offer{
+        {tr("Restore"), [this, path, backup, saving] { restoreInterruptedSave(path, backup, saving); }},
+        {tr("Discard"), [this, path, backup, saving] {
+             removeLeftover(backup);
+             tidyInterruptedSaves(path, saving);
+         }}};
+    if (before.isEmpty()) {
+        messageBar->showMessage(text, offer);
+        return;
+    }
+    const QVector<MessageAction> actions = messageBar->messageActions();
+    const int at = saving ? before.indexOf(incomplete) : -1;
+    if (at < 0) {
+        messageBar->showMessage(before + QLatin1Char('\n') + text, actions + offer);
+        return;
+    }
+    // In the earlier offer's place: its buttons do what this one's would.
+    messageBar->showMessage(QString(before).replace(at, incomplete.size(), text), actions);
 }
 
 // Puts the backup's text back into the file and, when that is the file shown,

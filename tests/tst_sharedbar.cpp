@@ -109,6 +109,9 @@ void SharedBarTest::recoveryOfferLeavesWhatTheLoadSaid_data()
     QTest::newRow("backup of a save") << QByteArray("text\n") << QStringLiteral("backup")
                                       << QStringLiteral("did not finish")
                                       << QStringList{QStringLiteral("Restore"), QStringLiteral("Discard")} + offer;
+    QTest::newRow("not text, with the backup of a save")
+        << QByteArray("a\0b\n", 4) << QStringLiteral("backup") << QStringLiteral("is not a text file")
+        << QStringList{QStringLiteral("Edit Anyway"), QStringLiteral("Restore"), QStringLiteral("Discard")} + offer;
     QTest::newRow("in the background") << windows1256Lines(200) << QStringLiteral("background")
                                        << QStringLiteral("read as Windows-1256") << offer;
     QTest::newRow("another file's, at start-up")
@@ -155,7 +158,8 @@ void SharedBarTest::recoveryOfferLeavesWhatTheLoadSaid()
 }
 
 // A save that changes the file's form takes the notice of it away, and leaves
-// what the bar says below: here the backup an earlier save left.
+// what the bar says below: here the backup an earlier save left, which the
+// file, now written whole, no longer stands for.
 void SharedBarTest::saveLeavesTheOfferOfABackup()
 {
     const QString path = dir->filePath(QStringLiteral("marked.txt"));
@@ -164,14 +168,17 @@ void SharedBarTest::saveLeavesTheOfferOfABackup()
     QVERIFY(writeBytes(backup, "old text\n"));
     MainWindow window;
     window.loadFile(path);
-    QVERIFY2(barOf(window)->message().contains(QStringLiteral("byte-order mark")), qPrintable(barOf(window)->message()));
+    const QString before = barOf(window)->message();
+    QVERIFY2(before.contains(QStringLiteral("byte-order mark")), qPrintable(before));
 
     ModalAnswerer modals;
     MainWindowProbe::ui(window)->actionSave->trigger();
     QCOMPARE(readBytes(path), QByteArray("text\n"));
     const QString message = barOf(window)->message();
     QVERIFY2(!message.contains(QStringLiteral("byte-order mark")), qPrintable(message));
-    QVERIFY2(message.contains(QStringLiteral("a backup of the text it was replacing is kept")), qPrintable(message));
+    QCOMPARE(message, QStringLiteral("An earlier save of %1 did not finish; a backup of the text it was replacing "
+                                     "is kept.")
+                          .arg(QDir::toNativeSeparators(path)));
     QCOMPARE(barButtons(window), (QStringList{QStringLiteral("Restore"), QStringLiteral("Discard")}));
     clickBarButton(window, QStringLiteral("Restore"));
     QCOMPARE(readBytes(path), QByteArray("old text\n"));
