@@ -18,6 +18,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 QString fileFilters()
@@ -151,12 +153,16 @@ void MainWindow::showReadOnlyNotice(const QString &before)
 }
 
 // Commands that change the text do nothing to a read-only document but say
-// again why it is.
+// again why it is, unless the bar still does, with what else it says below.
 bool MainWindow::refusedAsReadOnly()
 {
     if (!ui->textEdit->isReadOnly())
         return false;
-    showReadOnlyNotice(loader->binaryLike() ? fileNotice() : QString());
+    const QVector<MessageAction> shown = messageBar->messageActions();
+    const bool said = std::any_of(shown.begin(), shown.end(),
+                                  [](const MessageAction &action) { return action.text == tr("Edit Anyway"); });
+    if (!said)
+        showReadOnlyNotice(loader->binaryLike() ? fileNotice() : QString());
     return true;
 }
 

@@ -76,6 +76,7 @@ private slots:
     void recoveryOfferLeavesWhatTheLoadSaid_data();
     void recoveryOfferLeavesWhatTheLoadSaid();
     void saveLeavesTheOfferOfABackup();
+    void refusedEditLeavesTheOffer();
 
 private:
     QTemporaryDir *dir = nullptr;
@@ -183,6 +184,30 @@ void SharedBarTest::saveLeavesTheOfferOfABackup()
     clickBarButton(window, QStringLiteral("Restore"));
     QCOMPARE(readBytes(path), QByteArray("old text\n"));
     QCOMPARE(modals.titles(), QStringList());
+}
+
+// A command refused in a read-only document says why only when the bar no
+// longer does, and then leaves the offer below.
+void SharedBarTest::refusedEditLeavesTheOffer()
+{
+    const QString path = dir->filePath(QStringLiteral("data.bin"));
+    QVERIFY(writeBytes(path, QByteArray("a\0b\n", 4)));
+    QVERIFY(leaveJournal(path, QStringLiteral("typed ")));
+    MainWindow window;
+    window.loadFile(path);
+    const QString offered = barOf(window)->message();
+    const QStringList buttons{QStringLiteral("Edit Anyway"), QStringLiteral("Recover"), QStringLiteral("Discard")};
+    QCOMPARE(barButtons(window), buttons);
+    MainWindowProbe::ui(window)->actionRight_to_left_mark->trigger();
+    QCOMPARE(barOf(window)->message(), offered);
+    QCOMPARE(barButtons(window), buttons);
+
+    barOf(window)->clearMessage();
+    MainWindowProbe::ui(window)->actionRight_to_left_mark->trigger();
+    const QString saidAgain = barOf(window)->message();
+    QVERIFY2(saidAgain.contains(QStringLiteral("is not a text file")), qPrintable(saidAgain));
+    QCOMPARE(barButtons(window), QStringList{QStringLiteral("Edit Anyway")});
+    QCOMPARE(MainWindowProbe::ui(window)->textEdit->toPlainText(), QString::fromLatin1("a\0b\n", 4));
 }
 
 int main(int argc, char *argv[])
