@@ -59,6 +59,14 @@ void FileWatch::setKnownIdentity(const FileIdentity &identity)
     known = identity;
 }
 
+void FileWatch::takeAsTold()
+{
+    if (file.isEmpty())
+        return;
+    settle.stop();
+    reported = identifyFile(file);
+}
+
 DiskChange FileWatch::changeSinceKnown() const
 {
     return file.isEmpty() ? DiskChange::None : classifyChange(known, identifyFile(file));

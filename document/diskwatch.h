@@ -39,6 +39,9 @@ public:
     bool watches(const QString &path) const;
     // Changes are measured against `identity` from now on.
     void setKnownIdentity(const FileIdentity &identity);
+    // The file as it is now has been told of otherwise: only a change after
+    // this is signalled. Changes are still measured against the known identity.
+    void takeAsTold();
     // The identity of the last change the watch told of (the known one before).
     FileIdentity reportedIdentity() const { return reported; }
     // How the file differs from its known identity now, looked at now, whatever

@@ -3,6 +3,7 @@
 
 #include "app/loadprogress.h"
 #include "app/messagebar.h"
+#include "document/diskwatch.h"
 #include "document/documentloader.h"
 #include "document/recoveryjournal.h"
 #include "ui_mainwindow.h"
@@ -178,6 +179,10 @@ void MainWindow::recoverOffered()
     const QString name = documentName(contents);
     journal->adopt(std::move(*claimed), rawLength(document));
     updateTitle(true);
+    // The offer told of the change to the file: the watch is not to tell of it
+    // again as one just made, though a Save still asks before writing over it.
+    if (state == JournalBaseState::Changed)
+        fileWatch->takeAsTold();
     if (!whole)
         showBelow(messageBar, tr("Some of the edits to %1 could not be recovered.").arg(name));
     else if (state == JournalBaseState::Changed)

@@ -4,6 +4,7 @@
 #include "app/messagebar.h"
 #include "app/startup.h"
 #include "document/checksum.h"
+#include "document/diskwatch.h"
 #include "document/documentloader.h"
 #include "document/recoveryjournal.h"
 #include "testsupport.h"
@@ -40,8 +41,10 @@ void clickBarButton(MainWindow &window, const QString &text)
     QFAIL(qPrintable(QStringLiteral("no button %1 beside: %2").arg(text, bar->message())));
 }
 
+const QString journalStem = QStringLiteral("edits-00000000000000aa");
+
 // The journal a Kivo that was killed leaves of the file at `path` as it is
-// now, with `typed` typed at its start.
+// now, with `typed` typed at its start, and the copy of the file beside it.
 bool leaveJournal(const QString &path, const QString &typed)
 {
     JournalBase base;
@@ -50,9 +53,10 @@ bool leaveJournal(const QString &path, const QString &typed)
     const QByteArray bytes = readBytes(path);
     base.checksumKnown = true;
     base.checksum = Checksum::of(bytes.constData(), bytes.size());
-    return QDir().mkpath(journalFolder())
-           && writeBytes(QDir(journalFolder()).filePath(QStringLiteral("edits-00000000000000aa.journal")),
-                         journalHeader(base, QString()) + journalRecord(0, 0, typed));
+    const QString copy = journalStem + QStringLiteral(".base");
+    return QDir().mkpath(journalFolder()) && writeBytes(QDir(journalFolder()).filePath(copy), bytes)
+           && writeBytes(QDir(journalFolder()).filePath(journalStem + QStringLiteral(".journal")),
+                         journalHeader(base, copy) + journalRecord(0, 0, typed));
 }
 
 QByteArray windows1256Lines(int count)
@@ -77,6 +81,7 @@ private slots:
     void recoveryOfferLeavesWhatTheLoadSaid();
     void saveLeavesTheOfferOfABackup();
     void refusedEditLeavesTheOffer();
+    void editsRecoveredOnAChangedFileAreNotTakenForANewChange();
 
 private:
     QTemporaryDir *dir = nullptr;
@@ -208,6 +213,36 @@ void SharedBarTest::refusedEditLeavesTheOffer()
     QVERIFY2(saidAgain.contains(QStringLiteral("is not a text file")), qPrintable(saidAgain));
     QCOMPARE(barButtons(window), QStringList{QStringLiteral("Edit Anyway")});
     QCOMPARE(MainWindowProbe::ui(window)->textEdit->toPlainText(), QString::fromLatin1("a\0b\n", 4));
+}
+
+// Recovered on the copy of a file that has changed since, the edits come with
+// the word that saving replaces what the file holds: the watch does not take
+// that change for one just made, which Reload would answer by throwing the
+// edits away. A Save still asks first.
+void SharedBarTest::editsRecoveredOnAChangedFileAreNotTakenForANewChange()
+{
+    const QString path = dir->filePath(QStringLiteral("notes.txt"));
+    QVERIFY(writeBytes(path, "as it was\n"));
+    QVERIFY(leaveJournal(path, QStringLiteral("typed ")));
+    QVERIFY(writeBytes(path, "another program's longer text\n"));
+    MainWindow window;
+    window.loadFile(path);
+    clickBarButton(window, QStringLiteral("Recover"));
+    QCOMPARE(MainWindowProbe::ui(window)->textEdit->toPlainText(), QStringLiteral("typed as it was\n"));
+    const QString recovered = barOf(window)->message();
+    QVERIFY2(recovered.contains(QStringLiteral("saving them replaces")), qPrintable(recovered));
+    QTest::qWait(3 * FileWatch::settleMs);
+    QCOMPARE(barOf(window)->message(), recovered);
+
+    ModalAnswerer modals;
+    modals.answer(QMessageBox::Cancel);
+    MainWindowProbe::ui(window)->actionSave->trigger();
+    QCOMPARE(modals.titles(), QStringList{QStringLiteral("Save")});
+    QCOMPARE(readBytes(path), QByteArray("another program's longer text\n"));
+    // A change made after it is told of.
+    QVERIFY(writeBytes(path, "a later change\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(barOf(window)->message().contains(QStringLiteral("was changed by another program")),
+                             10000);
 }
 
 int main(int argc, char *argv[])
