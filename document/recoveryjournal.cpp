@@ -676,9 +676,14 @@ void RecoveryJournal::flush()
     flushTimer.stop();
     if (fd < 0 || pending.isEmpty())
         return;
+    const off_t whole = ::lseek(fd, 0, SEEK_CUR);
     if (!writeFully(fd, pending.constData(), pending.size())) {
-        // What follows a record cut off would never be read.
-        stop();
+        // What follows a record cut off would never be read: the journal
+        // keeps the edits it holds whole, and takes no more.
+        if (whole >= 0)
+            (void)!::ftruncate(fd, whole);
+        pending.clear();
+        following = false;
         return;
     }
     pending.clear();

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <functional>
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 using Edits = std::function<void(QTextEdit *)>;
@@ -212,6 +213,7 @@ private slots:
     void savingNewAndClosingRemoveTheJournal_data();
     void savingNewAndClosingRemoveTheJournal();
     void backgroundLoadIsJournalled();
+    void failedWriteKeepsTheJournalledEdits();
 
 private:
     QTemporaryDir *dir = nullptr;
@@ -682,6 +684,41 @@ void RecoveryTest::backgroundLoadIsJournalled()
     QCOMPARE(contents.base.checksum, Checksum::of(bytes.constData(), bytes.size()));
     QTRY_VERIFY(QFile::exists(contents.baseCopy));
     QCOMPARE(readBytes(contents.baseCopy), bytes);
+}
+
+// A journal that cannot take the next records, under a file size limit here,
+// keeps the edits it holds whole for a Kivo that stops.
+void RecoveryTest::failedWriteKeepsTheJournalledEdits()
+{
+    const QString path = writeFile(QStringLiteral("limited.txt"), QStringLiteral("text\n"));
+    MainWindow window;
+    window.loadFile(path);
+    QTextEdit *editor = MainWindowProbe::ui(window)->textEdit;
+    typeText(editor, QStringLiteral("kept "));
+    auto *writer = window.findChild<RecoveryJournal *>();
+    writer->flush();
+    QTRY_COMPARE(stateFiles().size(), 2); // the journal and the copy of the file
+    const QString journal = writer->fileName();
+    const QString whole = replayedJournal(journal, QStringLiteral("text\n"));
+    QCOMPARE(whole, rawOf(QStringLiteral("kept text\n")));
+
+    const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit before = limit;
+    limit.rlim_cur = rlim_t(QFileInfo(journal).size() + 10);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    editor->insertPlainText(QStringLiteral("lost ").repeated(100));
+    writer->flush();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, ignored);
+
+    QVERIFY(QFile::exists(journal));
+    QCOMPARE(replayedJournal(journal, QStringLiteral("text\n")), whole);
+    // Nothing more is added after the records cut off.
+    typeText(editor, QStringLiteral("!"));
+    writer->flush();
+    QCOMPARE(replayedJournal(journal, QStringLiteral("text\n")), whole);
 }
 
 int main(int argc, char *argv[])
