@@ -169,13 +169,17 @@ QByteArray readOrigin(const QByteArray &path)
 
 // Adds the leftover when no process has it locked.
 void addAbandoned(QVector<Leftover> *found, Leftover::Kind kind, const QByteArray &path, const QByteArray &origin,
-                  const QByteArray &file)
+                  const QByteArray &file, bool inOwnFolder)
 {
     Leftover leftover;
     leftover.kind = kind;
     leftover.path = QFile::decodeName(path);
     const LockedLeftover locked(leftover.path);
     if (!locked.isLocked())
+        return;
+    // A backup is put back over the file: one that another user made beside
+    // it, in a folder others may write to, is no backup of this user's.
+    if (kind == Leftover::Backup && !inOwnFolder && locked.info.st_uid != ::geteuid())
         return;
     leftover.origin = origin.isEmpty() ? QString() : QFile::decodeName(origin);
     leftover.file = QFile::decodeName(file);
@@ -194,9 +198,9 @@ void findBeside(const QByteArray &file, QVector<Leftover> *found)
     for (const QByteArray &entry : folderEntries(folder)) {
         const QByteArray path = folder + '/' + entry;
         if (isSaveFileName(entry, temporary) || isSaveFileName(entry, unnamedTemporary))
-            addAbandoned(found, Leftover::Temporary, path, QByteArray(), file);
+            addAbandoned(found, Leftover::Temporary, path, QByteArray(), file, false);
         else if (isSaveFileName(entry, backup))
-            addAbandoned(found, Leftover::Backup, path, QByteArray(), file);
+            addAbandoned(found, Leftover::Backup, path, QByteArray(), file, false);
     }
 }
 
@@ -212,13 +216,13 @@ void findInCache(const QByteArray &file, QVector<Leftover> *found)
         const QByteArray path = folder + '/' + entry;
         if (isSaveFileName(entry, temporary)) {
             const QByteArray origin = folder + '/' + originName(backup + entry.right(randomLetters));
-            addAbandoned(found, Leftover::Temporary, path, fileExists(origin) ? origin : QByteArray(), file);
+            addAbandoned(found, Leftover::Temporary, path, fileExists(origin) ? origin : QByteArray(), file, true);
         } else if (isSaveFileName(entry, backup)) {
             const QByteArray origin = folder + '/' + originName(entry);
             if (!fileExists(origin))
-                addAbandoned(found, Leftover::Temporary, path, QByteArray(), file);
+                addAbandoned(found, Leftover::Temporary, path, QByteArray(), file, true);
             else if (readOrigin(origin) == file)
-                addAbandoned(found, Leftover::Backup, path, origin, file);
+                addAbandoned(found, Leftover::Backup, path, origin, file, true);
         }
     }
 }

@@ -53,7 +53,7 @@ struct Leftover
 // What saves of the file at `path` that did not finish left beside it and in the
 // cache folder, newest first. Temporaries that an earlier version left in the
 // file's folder, named ".kivo-save-XXXXXX", which do not say what file they were
-// for, are among them.
+// for, are among them; backups beside it that another user made are not.
 QVector<Leftover> findLeftovers(const QString &path);
 
 // Deletes the leftover and its companion, unless a process has it locked. False

@@ -276,6 +276,13 @@ void InterruptedSaveTest::leftoversOfAFile()
     }
     QVERIFY(writeBytes(kivoCache + QStringLiteral("/notes.txt.kivo-backup-m3N4o5.origin"), QFile::encodeName(path)));
     QVERIFY(writeBytes(kivoCache + QStringLiteral("/notes.txt.kivo-backup-p6Q7r8.origin"), QFile::encodeName(elsewhere)));
+    // Another user's, in a folder others may write to, is not offered to be put back.
+    const bool root = geteuid() == 0;
+    const QString stranger = dir->filePath(QStringLiteral("folder/.notes.txt.kivo-backup-other1"));
+    if (root) {
+        QVERIFY(writeBytes(stranger, "another user's text"));
+        QCOMPARE(chown(QFile::encodeName(stranger).constData(), 65534, 65534), 0);
+    }
     QFile locked(dir->filePath(QStringLiteral("folder/.notes.txt.kivo-backup-locked")));
     QVERIFY(locked.open(QIODevice::ReadOnly));
     QCOMPARE(flock(locked.handle(), LOCK_EX), 0);
@@ -299,8 +306,11 @@ void InterruptedSaveTest::leftoversOfAFile()
     for (const Leftover &leftover : findLeftovers(path))
         QVERIFY(removeLeftover(leftover));
     QCOMPARE(findLeftovers(path).size(), 0);
-    QCOMPARE(saveFiles(folder), QStringList({".notes.txt.kivo-backup-locked", ".notes.txt.kivo-backup-short",
-                                             ".other.txt.kivo-backup-g7H8i9", "notes.txt.kivo-backup-noDot1"}));
+    QStringList kept{".notes.txt.kivo-backup-locked", ".notes.txt.kivo-backup-short", ".other.txt.kivo-backup-g7H8i9",
+                     "notes.txt.kivo-backup-noDot1"};
+    if (root)
+        kept.insert(1, ".notes.txt.kivo-backup-other1");
+    QCOMPARE(saveFiles(folder), kept);
     QCOMPARE(saveFiles(kivoCache),
              QStringList({"notes.txt.kivo-backup-p6Q7r8", "notes.txt.kivo-backup-p6Q7r8.origin"}));
 }
