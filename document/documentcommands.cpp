@@ -67,6 +67,17 @@ QString slowParagraphNotice(const QString &path, int length)
         .arg(QDir::toNativeSeparators(path), QLocale().toString(length));
 }
 
+// Why the document is read-only, after `before`, what else the bar has to say.
+QString readOnlyNoticeText(const QString &before, const QString &path, int longestParagraph)
+{
+    QStringList lines;
+    if (!before.isEmpty())
+        lines << before;
+    if (longestParagraph > slowParagraphLength)
+        lines << slowParagraphNotice(path, longestParagraph);
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString openFailure(const QString &path, const QString &reason)
 {
     return MainWindow::tr("Could not open %1: %2").arg(QDir::toNativeSeparators(path), reason);
@@ -140,12 +151,7 @@ void MainWindow::setReadOnly(bool readOnly)
 // say), with the button that makes it editable.
 void MainWindow::showReadOnlyNotice(const QString &before)
 {
-    QStringList lines;
-    if (!before.isEmpty())
-        lines << before;
-    if (loader->longestParagraph() > slowParagraphLength)
-        lines << slowParagraphNotice(currentFile, loader->longestParagraph());
-    const QString text = lines.join(QLatin1Char('\n'));
+    const QString text = readOnlyNoticeText(before, currentFile, loader->longestParagraph());
     messageBar->showMessage(text, tr("Edit Anyway"), [this] {
         setReadOnly(false);
         ui->textEdit->setFocus();
@@ -272,6 +278,7 @@ bool MainWindow::saveFile(const QString &path, SaveFormat format)
 void MainWindow::takeSavedFormat(const QString &path, const SaveFormat &format)
 {
     const QString before = fileNotice();
+    const QString readOnlyBefore = readOnlyNoticeText(before, currentFile, loader->longestParagraph());
     currentFile = path;
     currentEncoding = format.encoding;
     currentForm = formSavedIn(format);
@@ -279,18 +286,27 @@ void MainWindow::takeSavedFormat(const QString &path, const SaveFormat &format)
     const QString shown = messageBar->message();
     if (before.isEmpty() || after == before || !shown.startsWith(before))
         return;
-    // What the bar says below, such as an offer of what an earlier save left, stays with its buttons.
-    const QString below = shown.mid(before.size());
-    if (below.startsWith(QLatin1Char('\n'))) {
-        messageBar->showMessage(after.isEmpty() ? below.mid(1) : after + below, messageBar->messageActions());
-        return;
-    }
-    if (ui->textEdit->isReadOnly())
+    // What the bar says below, such as an offer of what an earlier save left,
+    // stays with its buttons.
+    QVector<MessageAction> belowActions = messageBar->messageActions();
+    QString below;
+    if (ui->textEdit->isReadOnly()) {
+        below = shown.startsWith(readOnlyBefore) ? shown.mid(readOnlyBefore.size()) : QString();
+        if (!belowActions.isEmpty())
+            belowActions.removeFirst(); // Edit Anyway, which the notice brings again
         showReadOnlyNotice(after);
-    else if (after.isEmpty())
-        messageBar->clearMessage();
-    else
-        messageBar->showMessage(after);
+    } else {
+        below = shown.mid(before.size());
+        if (after.isEmpty())
+            messageBar->clearMessage();
+        else
+            messageBar->showMessage(after);
+    }
+    if (!below.startsWith(QLatin1Char('\n')))
+        return;
+    const QString above = messageBar->message();
+    messageBar->showMessage(above.isEmpty() ? below.mid(1) : above + below,
+                            messageBar->messageActions() + belowActions);
 }
 
 void MainWindow::on_actionSave_As_triggered()

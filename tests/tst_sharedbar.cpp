@@ -9,6 +9,8 @@
 #include "document/recoveryjournal.h"
 #include "testsupport.h"
 
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QToolButton>
 
 namespace {
@@ -80,6 +82,7 @@ private slots:
     void recoveryOfferLeavesWhatTheLoadSaid_data();
     void recoveryOfferLeavesWhatTheLoadSaid();
     void saveLeavesTheOfferOfABackup();
+    void saveAsNamesTheNewFileAboveTheOffer();
     void refusedEditLeavesTheOffer();
     void editsRecoveredOnAChangedFileAreNotTakenForANewChange();
 
@@ -189,6 +192,42 @@ void SharedBarTest::saveLeavesTheOfferOfABackup()
     clickBarButton(window, QStringLiteral("Restore"));
     QCOMPARE(readBytes(path), QByteArray("old text\n"));
     QCOMPARE(modals.titles(), QStringList());
+}
+
+// Saved under another name, a document open read-only for its long line says
+// so by its new name, above what the bar said below of the old file.
+void SharedBarTest::saveAsNamesTheNewFileAboveTheOffer()
+{
+    const QString path = dir->filePath(QStringLiteral("long.txt"));
+    QVERIFY(writeBytes(path, QByteArray(slowParagraphLength + 1, 'a') + "\r\nb\n"));
+    QVERIFY(writeBytes(dir->filePath(QStringLiteral(".long.txt.kivo-backup-a1B2c3")), "old text\n"));
+    MainWindow window;
+    window.loadFile(path);
+    const QString before = barOf(window)->message();
+    QVERIFY2(before.contains(QStringLiteral("has mixed line ends")), qPrintable(before));
+    QCOMPARE(barButtons(window),
+             (QStringList{QStringLiteral("Edit Anyway"), QStringLiteral("Restore"), QStringLiteral("Discard")}));
+
+    const QString copy = dir->filePath(QStringLiteral("copy.txt"));
+    ModalAnswerer modals;
+    modals.answerWith([copy](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog)
+            return;
+        dialog->selectFile(copy);
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(copy);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    MainWindowProbe::ui(window)->actionSave_As->trigger();
+    QCOMPARE(MainWindowProbe::currentFile(window), copy);
+    const QString after = barOf(window)->message();
+    const QString offer = QStringLiteral("An earlier save of %1 did not finish; the file may be incomplete.")
+                              .arg(QDir::toNativeSeparators(path));
+    QVERIFY2(after.startsWith(QStringLiteral("%1 is open read-only").arg(QDir::toNativeSeparators(copy))),
+             qPrintable(after));
+    QVERIFY2(after.endsWith(QLatin1Char('\n') + offer) && !after.contains(QStringLiteral("mixed")), qPrintable(after));
+    QCOMPARE(barButtons(window),
+             (QStringList{QStringLiteral("Edit Anyway"), QStringLiteral("Restore"), QStringLiteral("Discard")}));
 }
 
 // A command refused in a read-only document says why only when the bar no
