@@ -172,8 +172,8 @@ private:
     LoadProgress *loadProgress = nullptr;
     FileWatch *fileWatch = nullptr;
     QString diskNoticeShown; // what the message bar says while it tells of a change on disk
-    QString textAboveDiskNotice; // what it said before, and the number of buttons that had
-    int actionsAboveDiskNotice = 0;
+    QString textAboveDiskNotice; // what it said before, with its buttons
+    QVector<MessageAction> actionsAboveDiskNotice;
     RecoveryJournal *journal = nullptr;
     std::shared_ptr<AbandonedJournal> offeredJournal; // the one the message bar offers
     QString recoveryFilter; // the file whose journals are offered; empty for all

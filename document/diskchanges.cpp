@@ -37,7 +37,11 @@ void MainWindow::tellOfChangeOnDisk()
     showDiskNotice(tr("%1 was changed by another program.").arg(QDir::toNativeSeparators(currentFile)),
                    {{tr("Reload"), [this] { reloadChangedFile(); }},
                     // The user's version stands: saving it asks no more about this change.
-                    {tr("Keep"), [this] { fileWatch->setKnownIdentity(fileWatch->reportedIdentity()); }}});
+                    {tr("Keep"), [this] {
+                         fileWatch->setKnownIdentity(fileWatch->reportedIdentity());
+                         if (!textAboveDiskNotice.isEmpty())
+                             messageBar->showMessage(textAboveDiskNotice, actionsAboveDiskNotice);
+                     }}});
 }
 
 void MainWindow::tellOfRemovalFromDisk()
@@ -57,12 +61,12 @@ void MainWindow::showDiskNotice(const QString &notice, QVector<MessageAction> ac
         return;
     if (!ownNotice) {
         textAboveDiskNotice = shown;
-        actionsAboveDiskNotice = shown.isEmpty() ? 0 : messageBar->messageActions().size();
+        actionsAboveDiskNotice = shown.isEmpty() ? QVector<MessageAction>() : messageBar->messageActions();
     }
     QString text = notice;
     if (!textAboveDiskNotice.isEmpty()) {
         text = textAboveDiskNotice + QLatin1Char('\n') + notice;
-        actions = messageBar->messageActions().mid(0, actionsAboveDiskNotice) + actions;
+        actions = actionsAboveDiskNotice + actions;
     }
     messageBar->showMessage(text, actions);
     diskNoticeShown = text;
@@ -76,7 +80,7 @@ void MainWindow::clearDiskNotice()
     if (textAboveDiskNotice.isEmpty())
         messageBar->clearMessage();
     else
-        messageBar->showMessage(textAboveDiskNotice, messageBar->messageActions().mid(0, actionsAboveDiskNotice));
+        messageBar->showMessage(textAboveDiskNotice, actionsAboveDiskNotice);
     diskNoticeShown.clear();
 }
 

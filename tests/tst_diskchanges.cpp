@@ -399,8 +399,8 @@ void DiskChangesTest::ownFailedSaveIsNotNoticed()
 
 // The notice joins what the bar says already, buttons and all, and several
 // changes in a row show it once. Only an earlier notice of a change on disk
-// gives way to a later one, and a save takes the notice away, not what the
-// bar said above it.
+// gives way to a later one, and Keep or a save takes the notice away, not what
+// the bar said above it.
 void DiskChangesTest::noticeGoesBelowOtherMessages()
 {
     openFile(QByteArray(slowParagraphLength + 1, 'a'));
@@ -414,6 +414,10 @@ void DiskChangesTest::noticeGoesBelowOtherMessages()
         QCOMPARE(bar->message(), readOnlyNotice + QLatin1Char('\n') + changedNotice(path));
     }
     QCOMPARE(buttonTexts(bar), QStringList({"Edit Anyway", "Reload", "Keep"}));
+    // Keep answers the notice of the change, and leaves what the bar said above it.
+    QVERIFY(clickBarButton(bar, QStringLiteral("Keep")));
+    QCOMPARE(bar->message(), readOnlyNotice);
+    QCOMPARE(buttonTexts(bar), QStringList{"Edit Anyway"});
 
     QVERIFY(!changeOnDisk(path, QStringLiteral("delete")).isNull());
     QTRY_VERIFY_WITH_TIMEOUT(bar->message().endsWith(removedNotice(path)), noticeTimeoutMs);
