@@ -240,7 +240,14 @@ private:
     qreal estimatedHeight(int length) const;
     qreal lineWidth() const;
     qreal layOut(const QTextBlock &block, bool shaped, bool readied, qreal *widest, bool *partial) const;
-    bool addLines(QTextLayout *layout, int textLength, qreal untilY, int untilPosition, qreal *widest) const;
+    // Lines are added after the layout's last, or from `from` when it has none.
+    bool addLines(QTextLayout *layout, int textLength, qreal untilY, int untilPosition, qreal *widest,
+                  int from = -1) const;
+    void extendLines(const QTextBlock &block, int number, const QRectF &area, int untilPosition) const;
+    bool layOutAround(QTextLayout *layout, int textLength, int target, qreal targetY, qreal above, qreal below,
+                      qreal *widest) const;
+    qreal estimatedY(const QTextLayout *layout, int textLength, int position) const;
+    int estimatedPosition(const QTextLayout *layout, int textLength, qreal y) const;
     qreal heightOfLines(const QTextLayout *layout, int textLength, bool partial) const;
     void record(int number, const QTextBlock &block, qreal height, qreal widest, bool partial) const;
     // `area` is in the paragraph's coordinates; its width, when it has one, is
