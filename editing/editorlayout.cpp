@@ -200,7 +200,9 @@ bool linesReachEnd(const QTextLayout *layout, int textLength)
     const QTextLine last = layout->lineAt(layout->lineCount() - 1);
     if (endOf(last) < textLength)
         return false;
-    return textLength == 0 || last.textLength() == 0 || layout->text().at(textLength - 1) != QChar::LineSeparator;
+    const QString text = textLaidOut(layout);
+    return textLength == 0 || last.textLength() == 0 || text.size() < textLength
+           || text.at(textLength - 1) != QChar::LineSeparator;
 }
 
 // The number of the last of the layout's lines that starts at or above `y`.
@@ -665,6 +667,7 @@ void EditorLayout::clearStaleLines(int from, int charsAdded, bool sameText) cons
 void EditorLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
     Entry entry(this);
+    servedCursor = -1;
     QTextDocument *doc = document();
     const bool wholeDocument = from == 0 && charsAdded >= doc->characterCount() - 1;
     // A new page width, font or text option comes as all text added and none
@@ -1160,6 +1163,11 @@ void EditorLayout::extendLines(const QTextBlock &block, int number, const QRectF
             target = start;
             above += first.y() - (byArea ? area.top() : positionY);
             below += byArea ? area.bottom() - first.y() : 0;
+        } else if (area.bottom() >= heightOfLines(layout, textLength, true) - stepOf(last)) {
+            // The paragraph's foot is wanted: it stays where it was thought to
+            // be, and with it the height of the whole.
+            target = textLength;
+            above += heightOfLines(layout, textLength, true) - area.top();
         } else {
             target = estimatedPosition(layout, textLength, area.top());
             below += area.height();
@@ -1186,7 +1194,7 @@ bool EditorLayout::layOutAround(QTextLayout *layout, int textLength, int target,
     const qreal step = qMax<qreal>(1, stepOf(old));
     const int linesAbove = int(std::ceil(above / step)) + settlingLines;
     const int wantedFrom = target - int(linesAbove * perLine);
-    const int from = wantedFrom <= farInParagraph / 4 ? 0 : lineStartFrom(layout, layout->text(), wantedFrom);
+    const int from = wantedFrom <= farInParagraph / 4 ? 0 : lineStartFrom(layout, textLaidOut(layout), wantedFrom);
     layout->clearLayout();
     *widest = 0;
     bool complete = addLines(layout, textLength, -1, target, widest, from);
@@ -1237,13 +1245,25 @@ void EditorLayout::extendPieces(const QTextBlock &block, int number, const QRect
 
 // The lines around the editor's cursor must be there before the cursor moves
 // on from them or the editor asks where it is.
+// A cursor left behind where the view was scrolled away from keeps the lines
+// in view: it gets its own back when it moves, the text changes, or a key is
+// pressed.
 void EditorLayout::extendToCursor(const QTextBlock &block, int number) const
 {
     if (!editor || editor->document() != document())
         return;
-    const int position = editor->textCursor().position() - block.position();
-    if (position >= 0 && position < block.length())
-        extend(block, number, QRectF(), position);
+    const int cursor = editor->textCursor().position();
+    const int position = cursor - block.position();
+    if (position < 0 || position >= block.length())
+        return;
+    const QTextLayout *layout = block.layout();
+    if (cursor == servedCursor && layout->lineCount() > 0 && !inPieces(layout)) {
+        const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+        if (position < layout->lineAt(0).textStart() || position > endOf(last))
+            return;
+    }
+    servedCursor = cursor;
+    extend(block, number, QRectF(), position);
 }
 
 // How far beyond what is needed a paragraph laid out in part is laid out.
@@ -1726,9 +1746,15 @@ qreal EditorLayout::viewLeft() const
 bool EditorLayout::eventFilter(QObject *watched, QEvent *event)
 {
     // The editor is asked only for a key, never while it is taken down.
-    if (event->type() == QEvent::KeyPress && editor && watched == editor
-        && moveAcrossPieces(static_cast<QKeyEvent *>(event)))
-        return true;
+    if (event->type() == QEvent::KeyPress && editor && watched == editor) {
+        // The cursor's lines must be there for the toolkit to move it over them.
+        servedCursor = -1;
+        const QTextBlock block = editor->textCursor().block();
+        if (isIndexed(block.blockNumber()))
+            extendToCursor(block, block.blockNumber());
+        if (moveAcrossPieces(static_cast<QKeyEvent *>(event)))
+            return true;
+    }
     if (view && watched == view && event->type() == QEvent::Paint) {
         preparingPaint = true;
         prepareView();

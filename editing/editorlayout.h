@@ -328,6 +328,7 @@ private:
     mutable bool reanchor = false;
     mutable bool shifting = false;
     mutable int jumpTarget = -1; // the paragraph last reached outside the view
+    mutable int servedCursor = -1; // the editor's cursor position last laid out around
 };
 
 #endif

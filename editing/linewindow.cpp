@@ -23,3 +23,9 @@ void dropFirstLines(QTextLayout *layout, int count)
     QTextEngine *engine = layout->engine();
     engine->lines.remove(0, qBound(0, count, engine->lines.size()));
 }
+
+QString textLaidOut(const QTextLayout *layout)
+{
+    const QTextEngine *engine = layout->engine();
+    return engine->layoutData ? engine->layoutData->string : QString();
+}

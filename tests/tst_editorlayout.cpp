@@ -4,6 +4,7 @@
 
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QFile>
 #include <QTextBlock>
 #include <QTextEdit>
 
@@ -198,6 +199,69 @@ QVector<int> hitsAlong(const QAbstractTextDocumentLayout *layout, const QTextBlo
     return hits;
 }
 
+// The project's sample of Persian and English lines, as one paragraph of more
+// than a million characters.
+QString hugeParagraph()
+{
+    QFile file(QStringLiteral(KIVO_CORPUS));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QString sample = QString::fromUtf8(file.readAll()).simplified() + QLatin1Char(' ');
+    QString text;
+    while (text.size() < 1200 * 1000)
+        text += sample;
+    return text;
+}
+
+// Unless the lines of `block` in view are those the toolkit lays out from the
+// first of them on, with the caret and hits at the same places, what differs.
+QString shownLinesFault(const QTextEdit &edit, const QTextBlock &block)
+{
+    const QTextLayout *ours = block.layout();
+    if (ours->lineCount() == 0)
+        return QStringLiteral("no lines");
+    const int from = ours->lineAt(0).textStart();
+    QTextLayout stock(block.text().mid(from), edit.document()->defaultFont());
+    QTextOption option = edit.document()->defaultTextOption();
+    option.setTextDirection(ours->textOption().textDirection());
+    option.setAlignment(ours->textOption().alignment());
+    stock.setTextOption(option);
+    stock.beginLayout();
+    const qreal width = edit.document()->pageSize().width() - 2 * edit.document()->documentMargin();
+    for (QTextLine line = stock.createLine(); line.isValid() && stock.lineCount() <= ours->lineCount();
+         line = stock.createLine())
+        line.setLineWidth(width);
+    stock.endLayout();
+    const QAbstractTextDocumentLayout *layout = edit.document()->documentLayout();
+    const QRectF rect = layout->blockBoundingRect(block);
+    const QPointF scroll(edit.horizontalScrollBar()->value(), edit.verticalScrollBar()->value());
+    int shown = 0;
+    for (int i = 0; i < ours->lineCount(); ++i) {
+        const QTextLine line = ours->lineAt(i);
+        const QRectF lineRect = line.rect().translated(rect.topLeft() - scroll);
+        if (!edit.viewport()->rect().intersects(lineRect.toAlignedRect()))
+            continue;
+        ++shown;
+        const QTextLine expected = stock.lineAt(i);
+        if (line.textStart() - from != expected.textStart() || line.textLength() != expected.textLength())
+            return QStringLiteral("line %1 at %2+%3, expected %4+%5").arg(i).arg(line.textStart() - from)
+                .arg(line.textLength()).arg(expected.textStart()).arg(expected.textLength());
+        for (int position = line.textStart(); position < line.textStart() + line.textLength(); position += 7) {
+            QTextCursor cursor(edit.document());
+            cursor.setPosition(block.position() + position);
+            const qreal x = expected.cursorToX(position - from);
+            if (std::abs(edit.cursorRect(cursor).left() + scroll.x() - rect.left() - x) > 1)
+                return QStringLiteral("caret at %1: %2, expected %3").arg(position)
+                    .arg(edit.cursorRect(cursor).left() + scroll.x() - rect.left()).arg(x);
+            const QPointF point(rect.left() + x + 2, rect.top() + line.y() + line.height() / 2);
+            const int hit = layout->hitTest(point, Qt::FuzzyHit) - block.position();
+            if (hit != from + expected.xToCursor(x + 2))
+                return QStringLiteral("hit at %1: %2, expected %3").arg(x).arg(hit).arg(from + expected.xToCursor(x + 2));
+        }
+    }
+    return shown > 0 ? QString() : QStringLiteral("no line in view");
+}
+
 bool cursorInView(const QTextEdit &edit)
 {
     return edit.viewport()->rect().intersects(edit.cursorRect());
@@ -236,6 +300,8 @@ private slots:
     void longParagraphSwitchesDirection();
     void caretMovesInALongParagraph_data();
     void caretMovesInALongParagraph();
+    void reachesTheEndOfAHugeParagraph_data();
+    void reachesTheEndOfAHugeParagraph();
 };
 
 void EditorLayoutTest::laysOutOnlyWhatIsShown()
@@ -939,4 +1005,76 @@ void EditorLayoutTest::caretMovesInALongParagraph()
 }
 
 KIVO_TEST_MAIN(EditorLayoutTest)
+void EditorLayoutTest::reachesTheEndOfAHugeParagraph_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("Ctrl+End") << true;
+    QTest::newRow("scroll bar at the end") << false;
+}
+
+// Far from where its lines were laid out, a paragraph gets lines only around
+// what is shown, which agree with the toolkit's from the first of them on.
+void EditorLayoutTest::reachesTheEndOfAHugeParagraph()
+{
+    QFETCH(bool, byKey);
+    Editor editor;
+    editor.setOption(QTextOption::WordWrap, Qt::LayoutDirectionAuto);
+    editor.edit.setPlainText(hugeParagraph());
+    editor.show();
+    editor.edit.setFocus();
+    QTextDocument *document = editor.edit.document();
+    const QTextBlock block = document->firstBlock();
+    const int end = block.length() - 1;
+    QTRY_VERIFY(block.layout()->lineCount() > 0);
+    const auto lastLineEnd = [&] {
+        const QTextLine last = block.layout()->lineAt(block.layout()->lineCount() - 1);
+        return last.textStart() + last.textLength();
+    };
+    QVERIFY(lastLineEnd() < end / 100);
+
+    QScrollBar *bar = editor.edit.verticalScrollBar();
+    if (byKey) {
+        QTest::keyClick(&editor.edit, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(editor.edit.textCursor().position(), end);
+        QTRY_VERIFY(cursorInView(editor.edit));
+    } else {
+        bar->setValue(bar->maximum());
+        QTextCursor atEnd(document);
+        atEnd.setPosition(end);
+        QTRY_VERIFY(editor.edit.viewport()->rect().intersects(editor.edit.cursorRect(atEnd)));
+        // Real heights in place of estimates move the end by a pixel at most.
+        QVERIFY2(bar->maximum() - bar->value() <= 1, qPrintable(QStringLiteral("%1 of %2").arg(bar->value()).arg(bar->maximum())));
+    }
+    QCOMPARE(lastLineEnd(), end);
+    QVERIFY2(block.layout()->lineAt(0).textStart() > end / 2, qPrintable(QString::number(block.layout()->lineCount())));
+    QCOMPARE(stackingFault(document), QString());
+    QCOMPARE(shownLinesFault(editor.edit, block), QString());
+
+    // Up a few pages, the lines above are laid out as they come into view.
+    QTextCursor cursor(document);
+    cursor.setPosition(end);
+    editor.edit.setTextCursor(cursor);
+    int before = end;
+    for (int page = 0; page < 4; ++page) {
+        QTest::keyClick(&editor.edit, Qt::Key_PageUp);
+        const int position = editor.edit.textCursor().position();
+        QVERIFY2(position < before && position > end / 2, qPrintable(QStringLiteral("%1 after %2").arg(position).arg(before)));
+        before = position;
+        QTRY_VERIFY(cursorInView(editor.edit));
+        QCOMPARE(shownLinesFault(editor.edit, block), QString());
+    }
+
+    // Typing there goes where the caret is.
+    QTest::keyClicks(&editor.edit, QStringLiteral("xy"));
+    QCOMPARE(document->toPlainText().mid(before, 2), QStringLiteral("xy"));
+    QCOMPARE(editor.edit.textCursor().position(), before + 2);
+    QTRY_VERIFY(cursorInView(editor.edit));
+    QCOMPARE(shownLinesFault(editor.edit, document->firstBlock()), QString());
+
+    // Back at the start, its lines begin there again.
+    QTest::keyClick(&editor.edit, Qt::Key_Home, Qt::ControlModifier);
+    QTRY_VERIFY(cursorInView(editor.edit));
+    QCOMPARE(document->firstBlock().layout()->lineAt(0).textStart(), 0);
+}
+
 #include "tst_editorlayout.moc"
