@@ -31,11 +31,15 @@ qint64 residentKilobytes()
     return 0;
 }
 
-QString oneLine(qint64 bytes)
+QString oneLineFile(qint64 bytes)
 {
     QString text = mixedDocument(bytes);
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text;
+    const QString path = scratchPath(QStringLiteral("one-line-%1.txt").arg(bytes));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text.toUtf8());
+    return path;
 }
 
 void pressCtrl(QWidget *target, Qt::Key key)
@@ -48,13 +52,16 @@ void pressCtrl(QWidget *target, Qt::Key key)
 
 enum class Reach { CtrlEnd, ScrollBar };
 
-// The first round starts from a paragraph laid out only at its start, as it
-// is just after opening; its growth of resident memory is the counter
+// In a file that is one line, opened as a user opens it. The first round
+// starts from the paragraph laid out only at its start, as it is just after
+// opening; its growth of resident memory is the counter
 // RssGrowthMB. Later rounds go back to the start untimed first.
 void reachTheEndOfAWrappedLine(benchmark::State &state, qint64 lineBytes, Reach reach)
 {
     ShownWindow shown;
-    shown.open(oneLine(lineBytes));
+    shown.window.loadFile(oneLineFile(lineBytes));
+    if (!untilLoaded(shown.window))
+        return state.SkipWithError("the load did not end");
     QScrollBar *bar = shown.edit->verticalScrollBar();
     bool first = true;
     for (auto _ : state) {

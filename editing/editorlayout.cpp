@@ -1159,10 +1159,17 @@ void EditorLayout::extendLines(const QTextBlock &block, int number, const QRectF
         qreal below = reach();
         if (untilPosition >= 0 && (!byArea || untilPosition < start || untilPosition >= end)) {
             target = untilPosition;
-        } else if (!farBelow && (!byArea || area.bottom() >= first.y())) {
+        } else if (!farBelow && area.bottom() >= first.y() && aboveWanted
+                   && layOutAbove(layout, textLength, margin + first.y() - area.top(), &widest)) {
+            // What is in view stays as it was, with lines added above it.
+            complete = reachedEnd;
+            if (belowWanted && !complete)
+                complete = addLines(layout, textLength, area.bottom() + reach(), -1, &widest);
+            target = -1;
+        } else if (!farBelow && area.bottom() >= first.y()) {
             target = start;
-            above += first.y() - (byArea ? area.top() : positionY);
-            below += byArea ? area.bottom() - first.y() : 0;
+            above += first.y() - area.top();
+            below += area.bottom() - first.y();
         } else if (area.bottom() >= heightOfLines(layout, textLength, true) - stepOf(last)) {
             // The paragraph's foot is wanted: it stays where it was thought to
             // be, and with it the height of the whole.
@@ -1172,14 +1179,58 @@ void EditorLayout::extendLines(const QTextBlock &block, int number, const QRectF
             target = estimatedPosition(layout, textLength, area.top());
             below += area.height();
         }
-        complete = layOutAround(layout, textLength, target, estimatedY(layout, textLength, target), above, below,
-                                &widest);
+        if (target >= 0)
+            complete = layOutAround(layout, textLength, target, estimatedY(layout, textLength, target), above, below,
+                                    &widest);
     }
     if (complete)
         layout->endLayout();
     const bool fromStart = layout->lineAt(0).textStart() == 0;
     record(number, block, heightOfLines(layout, textLength, !complete),
            fromStart && complete ? widest : qMax<qreal>(widest, index.at(number).width), !complete || !fromStart);
+}
+
+// Lays out lines of a wrapped paragraph laid out in part above those it has, so
+// that they reach `above` pixels higher, without moving or changing those;
+// the last line added ends where they begin. Returns whether it could.
+bool EditorLayout::layOutAbove(QTextLayout *layout, int textLength, qreal above, qreal *widest) const
+{
+    const QTextLine oldFirst = layout->lineAt(0);
+    const QTextLine oldLast = layout->lineAt(layout->lineCount() - 1);
+    const int start = oldFirst.textStart();
+    const qreal top = oldFirst.y();
+    const qreal perLine = qMax<qreal>(1, qreal(endOf(oldLast) - start) / layout->lineCount());
+    const qreal step = qMax<qreal>(1, stepOf(oldLast));
+    const int wantedFrom = start - int((std::ceil(above / step) + settlingLines) * perLine);
+    const int from = wantedFrom <= farInParagraph / 4 ? 0 : lineStartFrom(layout, textLaidOut(layout), wantedFrom);
+    if (from >= start)
+        return false;
+    KeptLines kept(layout);
+    qreal added = 0;
+    addLines(layout, textLength, -1, start - 1, &added, from);
+    const int last = layout->lineCount() - 1;
+    if (endOf(layout->lineAt(last)) != start && !endLineAt(layout, last, start)) {
+        kept.putBack(0);
+        return false;
+    }
+    if (from > 0)
+        dropFirstLines(layout, qMin(settlingLines, last));
+    const qreal bottom = layout->lineAt(layout->lineCount() - 1).y() + stepOf(layout->lineAt(layout->lineCount() - 1));
+    if (from == 0) {
+        // The paragraph's start is reached: what is below it follows it.
+        kept.putBack(bottom - top);
+    } else {
+        const qreal shift = std::round(top - bottom);
+        shiftLines(layout, 0, shift);
+        kept.putBack(0);
+        // The text above keeps some room, to be scrolled up to.
+        if (layout->lineAt(0).y() < 1)
+            shiftLines(layout, 0, step);
+    }
+    *widest = 0;
+    for (int i = 0; i < layout->lineCount(); ++i)
+        *widest = qMax(*widest, layout->lineAt(i).x() + layout->lineAt(i).naturalTextWidth());
+    return true;
 }
 
 // Lays out the lines of a wrapped paragraph anew, from `above` pixels above the

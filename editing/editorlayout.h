@@ -244,6 +244,7 @@ private:
     bool addLines(QTextLayout *layout, int textLength, qreal untilY, int untilPosition, qreal *widest,
                   int from = -1) const;
     void extendLines(const QTextBlock &block, int number, const QRectF &area, int untilPosition) const;
+    bool layOutAbove(QTextLayout *layout, int textLength, qreal above, qreal *widest) const;
     bool layOutAround(QTextLayout *layout, int textLength, int target, qreal targetY, qreal above, qreal below,
                       qreal *widest) const;
     qreal estimatedY(const QTextLayout *layout, int textLength, int position) const;

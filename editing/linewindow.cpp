@@ -29,3 +29,34 @@ QString textLaidOut(const QTextLayout *layout)
     const QTextEngine *engine = layout->engine();
     return engine->layoutData ? engine->layoutData->string : QString();
 }
+
+bool endLineAt(QTextLayout *layout, int lineNumber, int end)
+{
+    QTextEngine *engine = layout->engine();
+    QTextLine line = layout->lineAt(lineNumber);
+    const QFixed width = engine->lines.at(lineNumber).width;
+    line.setNumColumns(end - line.textStart());
+    engine->lines[lineNumber].width = width;
+    return line.textStart() + line.textLength() == end;
+}
+
+KeptLines::KeptLines(QTextLayout *layout)
+    : layout(layout)
+{
+    QTextEngine *engine = layout->engine();
+    lines.assign(engine->lines.cbegin(), engine->lines.cend());
+    engine->lines.clear();
+}
+
+KeptLines::~KeptLines() = default;
+
+void KeptLines::putBack(qreal dy)
+{
+    QTextEngine *engine = layout->engine();
+    const QFixed shift = QFixed::fromReal(dy);
+    for (QScriptLine &line : lines) {
+        line.y += shift;
+        engine->lines.append(line);
+    }
+    lines.clear();
+}

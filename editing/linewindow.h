@@ -5,7 +5,10 @@
 #include <QString>
 #include <QTextLine>
 
+#include <vector>
+
 class QTextLayout;
+struct QScriptLine;
 
 // A text layout whose lines begin past the start of its text: the lines of a
 // long paragraph around what is shown, with none made for the text before.
@@ -21,5 +24,25 @@ QString textLaidOut(const QTextLayout *layout);
 
 // Drops the layout's first `count` lines.
 void dropFirstLines(QTextLayout *layout, int count);
+
+// Ends the layout's line `lineNumber` at the text position `end`, at the width
+// it had; returns whether the toolkit could end it there.
+bool endLineAt(QTextLayout *layout, int lineNumber, int end);
+
+// The lines of a layout taken out of it, so that others are laid out before
+// them, and put back after those, moved down by `dy`.
+class KeptLines
+{
+public:
+    explicit KeptLines(QTextLayout *layout);
+    ~KeptLines();
+    KeptLines(const KeptLines &) = delete;
+    KeptLines &operator=(const KeptLines &) = delete;
+    void putBack(qreal dy);
+
+private:
+    QTextLayout *layout;
+    std::vector<QScriptLine> lines;
+};
 
 #endif

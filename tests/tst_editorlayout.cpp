@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -215,44 +216,61 @@ QString hugeParagraph()
 
 // Unless the lines of `block` in view are those the toolkit lays out from the
 // first of them on, with the caret and hits at the same places, what differs.
+// Where lines laid out at different times meet, the upper may end early, and
+// the toolkit's lines are laid out again from the next.
 QString shownLinesFault(const QTextEdit &edit, const QTextBlock &block)
 {
     const QTextLayout *ours = block.layout();
     if (ours->lineCount() == 0)
         return QStringLiteral("no lines");
-    const int from = ours->lineAt(0).textStart();
-    QTextLayout stock(block.text().mid(from), edit.document()->defaultFont());
-    QTextOption option = edit.document()->defaultTextOption();
+    const QTextDocument *document = edit.document();
+    const QString text = block.text();
+    QTextOption option = document->defaultTextOption();
     option.setTextDirection(ours->textOption().textDirection());
     option.setAlignment(ours->textOption().alignment());
-    stock.setTextOption(option);
-    stock.beginLayout();
-    const qreal width = edit.document()->pageSize().width() - 2 * edit.document()->documentMargin();
-    for (QTextLine line = stock.createLine(); line.isValid() && stock.lineCount() <= ours->lineCount();
-         line = stock.createLine())
-        line.setLineWidth(width);
-    stock.endLayout();
-    const QAbstractTextDocumentLayout *layout = edit.document()->documentLayout();
+    const qreal width = document->pageSize().width() - 2 * document->documentMargin();
+    std::unique_ptr<QTextLayout> stock;
+    int from = 0;
+    int stockLine = 0;
+    const auto layOutFrom = [&](int start) {
+        from = start;
+        stockLine = 0;
+        stock = std::make_unique<QTextLayout>(text.mid(start), document->defaultFont());
+        stock->setTextOption(option);
+        stock->beginLayout();
+        for (QTextLine line = stock->createLine(); line.isValid() && stock->lineCount() <= ours->lineCount();
+             line = stock->createLine())
+            line.setLineWidth(width);
+        stock->endLayout();
+    };
+    layOutFrom(ours->lineAt(0).textStart());
+    const QAbstractTextDocumentLayout *layout = document->documentLayout();
     const QRectF rect = layout->blockBoundingRect(block);
     const QPointF scroll(edit.horizontalScrollBar()->value(), edit.verticalScrollBar()->value());
     int shown = 0;
     for (int i = 0; i < ours->lineCount(); ++i) {
         const QTextLine line = ours->lineAt(i);
-        const QRectF lineRect = line.rect().translated(rect.topLeft() - scroll);
-        if (!edit.viewport()->rect().intersects(lineRect.toAlignedRect()))
+        const QTextLine expected = stock->lineAt(stockLine++);
+        if (!expected.isValid() || line.textStart() - from != expected.textStart())
+            return QStringLiteral("line %1 at %2, expected %3").arg(i).arg(line.textStart() - from)
+                .arg(expected.textStart());
+        if (line.textLength() != expected.textLength()) {
+            if (line.textLength() > expected.textLength())
+                return QStringLiteral("line %1 at %2+%3, expected +%4").arg(i).arg(line.textStart())
+                    .arg(line.textLength()).arg(expected.textLength());
+            layOutFrom(line.textStart() + line.textLength());
+            continue;
+        }
+        if (!edit.viewport()->rect().intersects(line.rect().translated(rect.topLeft() - scroll).toAlignedRect()))
             continue;
         ++shown;
-        const QTextLine expected = stock.lineAt(i);
-        if (line.textStart() - from != expected.textStart() || line.textLength() != expected.textLength())
-            return QStringLiteral("line %1 at %2+%3, expected %4+%5").arg(i).arg(line.textStart() - from)
-                .arg(line.textLength()).arg(expected.textStart()).arg(expected.textLength());
         for (int position = line.textStart(); position < line.textStart() + line.textLength(); position += 7) {
             QTextCursor cursor(edit.document());
             cursor.setPosition(block.position() + position);
             const qreal x = expected.cursorToX(position - from);
-            if (std::abs(edit.cursorRect(cursor).left() + scroll.x() - rect.left() - x) > 1)
-                return QStringLiteral("caret at %1: %2, expected %3").arg(position)
-                    .arg(edit.cursorRect(cursor).left() + scroll.x() - rect.left()).arg(x);
+            const qreal caret = edit.cursorRect(cursor).left() + scroll.x() - rect.left();
+            if (std::abs(caret - x) > 1)
+                return QStringLiteral("caret at %1: %2, expected %3").arg(position).arg(caret).arg(x);
             const QPointF point(rect.left() + x + 2, rect.top() + line.y() + line.height() / 2);
             const int hit = layout->hitTest(point, Qt::FuzzyHit) - block.position();
             if (hit != from + expected.xToCursor(x + 2))
