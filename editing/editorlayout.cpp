@@ -1295,10 +1295,9 @@ void EditorLayout::extendPieces(const QTextBlock &block, int number, const QRect
 }
 
 // The lines around the editor's cursor must be there before the cursor moves
-// on from them or the editor asks where it is.
-// A cursor left behind where the view was scrolled away from keeps the lines
-// in view: it gets its own back when it moves, the text changes, or a key is
-// pressed.
+// on from them or the editor asks where it is. A cursor left behind in a long
+// paragraph whose view was scrolled far away leaves the lines in view alone:
+// it gets its own back when it moves, the text changes, or a key is pressed.
 void EditorLayout::extendToCursor(const QTextBlock &block, int number) const
 {
     if (!editor || editor->document() != document())

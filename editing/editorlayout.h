@@ -31,7 +31,13 @@ class QTextEdit;
 // only as far down as the view, the editor's cursor or a hit reaches, and a
 // screenful or two beyond; the rest of its height is estimated until it is
 // reached. Its lines are kept with their glyphs, as laying out more lines
-// continues where the last one ended.
+// continues where the last one ended. What is wanted of it a million
+// characters or more past its lines (its end, after Ctrl+End or with the
+// scroll bar at the bottom) gets lines of its own around it instead, in place
+// of those, with the text above them estimated: lines begun there, a few above
+// those kept, mostly break as they would below the paragraph's first line,
+// and where they may not, the caret, hits and selections still go by the
+// lines shown. Lines wanted above those are added without changing them.
 //
 // An unwrapped paragraph of more than longParagraphLength() characters is cut
 // into pieces of a few thousand characters where cutting changes nothing of how
