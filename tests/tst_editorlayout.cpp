@@ -1026,8 +1026,10 @@ KIVO_TEST_MAIN(EditorLayoutTest)
 void EditorLayoutTest::reachesTheEndOfAHugeParagraph_data()
 {
     QTest::addColumn<bool>("byKey");
-    QTest::newRow("Ctrl+End") << true;
-    QTest::newRow("scroll bar at the end") << false;
+    QTest::addColumn<int>("direction");
+    QTest::newRow("Ctrl+End") << true << int(Qt::LayoutDirectionAuto);
+    QTest::newRow("scroll bar at the end") << false << int(Qt::LayoutDirectionAuto);
+    QTest::newRow("Ctrl+End, right to left") << true << int(Qt::RightToLeft);
 }
 
 // Far from where its lines were laid out, a paragraph gets lines only around
@@ -1035,8 +1037,9 @@ void EditorLayoutTest::reachesTheEndOfAHugeParagraph_data()
 void EditorLayoutTest::reachesTheEndOfAHugeParagraph()
 {
     QFETCH(bool, byKey);
+    QFETCH(int, direction);
     Editor editor;
-    editor.setOption(QTextOption::WordWrap, Qt::LayoutDirectionAuto);
+    editor.setOption(QTextOption::WordWrap, Qt::LayoutDirection(direction));
     editor.edit.setPlainText(hugeParagraph());
     editor.show();
     editor.edit.setFocus();
