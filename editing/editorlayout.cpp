@@ -1797,11 +1797,13 @@ bool EditorLayout::eventFilter(QObject *watched, QEvent *event)
 {
     // The editor is asked only for a key, never while it is taken down.
     if (event->type() == QEvent::KeyPress && editor && watched == editor) {
-        // The cursor's lines must be there for the toolkit to move it over them.
-        servedCursor = -1;
+        // The cursor's lines must be there for the toolkit to move it over
+        // them; a view read with the mouse only scrolls, and keeps its lines.
         const QTextBlock block = editor->textCursor().block();
-        if (isIndexed(block.blockNumber()))
+        if ((editor->textInteractionFlags() & Qt::TextSelectableByKeyboard) && isIndexed(block.blockNumber())) {
+            servedCursor = -1;
             extendToCursor(block, block.blockNumber());
+        }
         if (moveAcrossPieces(static_cast<QKeyEvent *>(event)))
             return true;
     }

@@ -320,6 +320,7 @@ private slots:
     void caretMovesInALongParagraph();
     void reachesTheEndOfAHugeParagraph_data();
     void reachesTheEndOfAHugeParagraph();
+    void readOnlyViewKeepsTheLinesItShows();
 };
 
 void EditorLayoutTest::laysOutOnlyWhatIsShown()
@@ -1096,6 +1097,35 @@ void EditorLayoutTest::reachesTheEndOfAHugeParagraph()
     QTest::keyClick(&editor.edit, Qt::Key_Home, Qt::ControlModifier);
     QTRY_VERIFY(cursorInView(editor.edit));
     QCOMPARE(document->firstBlock().layout()->lineAt(0).textStart(), 0);
+}
+
+// Keys scroll a read-only view, its cursor left at the start: the lines at the
+// end stay, and those above are added to them.
+void EditorLayoutTest::readOnlyViewKeepsTheLinesItShows()
+{
+    Editor editor;
+    editor.setOption(QTextOption::WordWrap, Qt::LayoutDirectionAuto);
+    editor.edit.setPlainText(hugeParagraph());
+    editor.edit.setReadOnly(true);
+    editor.show();
+    editor.edit.setFocus();
+    const QTextBlock block = editor.edit.document()->firstBlock();
+    QScrollBar *bar = editor.edit.verticalScrollBar();
+    QTest::keyClick(&editor.edit, Qt::Key_End);
+    QTRY_VERIFY(bar->value() > 0 && bar->maximum() - bar->value() <= 1);
+    QTRY_VERIFY(block.layout()->lineAt(0).textStart() > block.length() / 2);
+    const QTextLine last = block.layout()->lineAt(block.layout()->lineCount() - 1);
+    const QPair<int, int> lastLine{last.textStart(), last.textLength()};
+    for (int page = 0; page < 8; ++page) {
+        const int before = bar->value();
+        QTest::keyClick(&editor.edit, Qt::Key_PageUp);
+        QTRY_VERIFY(bar->value() < before);
+        QCOMPARE(editor.edit.textCursor().position(), 0);
+        QVERIFY(block.layout()->lineAt(0).textStart() > block.length() / 2);
+        QCOMPARE(shownLinesFault(editor.edit, block), QString());
+    }
+    const QTextLine stillLast = block.layout()->lineAt(block.layout()->lineCount() - 1);
+    QCOMPARE(qMakePair(stillLast.textStart(), stillLast.textLength()), lastLine);
 }
 
 #include "tst_editorlayout.moc"
