@@ -11,6 +11,7 @@
 
 #include <QClipboard>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -131,6 +132,8 @@ private slots:
     void newAndOpenStopTheLoad();
     void pasteInsertsPlainTextAsTheToolkitDoes_data();
     void pasteInsertsPlainTextAsTheToolkitDoes();
+    void copyGivesPlainTextAsTheToolkitDoes_data();
+    void copyGivesPlainTextAsTheToolkitDoes();
     void fileWithASlowLineOpensReadOnly_data();
     void fileWithASlowLineOpensReadOnly();
     void fileLoadedInPiecesKeepsItsForm_data();
@@ -488,6 +491,42 @@ void LoadingTest::pasteInsertsPlainTextAsTheToolkitDoes()
     QCOMPARE(ui->textEdit->toPlainText(), plain.toPlainText());
     if (!pasted.isEmpty())
         QCOMPARE(ui->textEdit->toPlainText(), before);
+}
+
+void LoadingTest::copyGivesPlainTextAsTheToolkitDoes_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+
+    const QString marks = QStringLiteral("one\u00A0two\u2028three\nfour\n\nfive");
+    QTest::newRow("across paragraphs, no-break spaces and line separators") << marks << 1 << int(marks.size());
+    QTest::newRow("backwards, to a paragraph's end") << marks << 13 << 0;
+    const QString large = decodeText(sampleLines().repeated(60));
+    QTest::newRow("pages of a large document") << large << 1000 << int(large.size()) - 1000;
+}
+
+void LoadingTest::copyGivesPlainTextAsTheToolkitDoes()
+{
+    QFETCH(QString, document);
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+
+    QTextEdit plain;
+    plain.setAcceptRichText(false);
+    QStringList copied;
+    for (QTextEdit *edit : {static_cast<QTextEdit *>(ui->textEdit), &plain}) {
+        edit->setPlainText(document);
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        edit->setTextCursor(cursor);
+        edit->copy();
+        copied << QApplication::clipboard()->text();
+    }
+    QCOMPARE(copied.at(0), copied.at(1));
+    ui->textEdit->copy();
+    QCOMPARE(QApplication::clipboard()->mimeData()->formats(), QStringList{QStringLiteral("text/plain")});
 }
 
 void LoadingTest::fileWithASlowLineOpensReadOnly_data()
