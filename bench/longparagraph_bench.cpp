@@ -121,6 +121,25 @@ void pasteIntoTheMiddle(benchmark::State &state, qint64 bytes, qint64 pasted, So
     labelWithSize(state, bytes);
 }
 
+// Copy of pages of a large document, until their text is read from the
+// clipboard, as a paste or a clipboard manager reads it.
+void copyPages(benchmark::State &state, qint64 bytes, qint64 copied)
+{
+    ShownWindow shown;
+    shown.window.loadFile(writeDocumentFile(QStringLiteral("paste-%1.txt").arg(bytes), bytes));
+    if (!untilLoaded(shown.window))
+        return state.SkipWithError("the load did not end");
+    QTextCursor cursor = shown.edit->textCursor();
+    cursor.setPosition(int(copied), QTextCursor::KeepAnchor);
+    shown.edit->setTextCursor(cursor);
+    QAction *copy = shown.action("actionCopy");
+    for (auto _ : state) {
+        copy->trigger();
+        benchmark::DoNotOptimize(QApplication::clipboard()->text().size());
+    }
+    labelWithSize(state, bytes);
+}
+
 const bool registered = [] {
     const qint64 line = 50 * MB;
     const struct
@@ -153,6 +172,11 @@ const bool registered = [] {
                                             }, 3);
         addTime(QStringLiteral("paste of 400 pages into 100 MB, %1").arg(QLatin1String(from.what)), paste, 250);
     }
+    const QString copy = registerTimed(QStringLiteral("LongParagraph/Copy400Pages/%1").arg(sizeLabel(document)),
+                                       [=](benchmark::State &state) {
+                                           copyPages(state, scaledSize(document), scaledSize(pages));
+                                       }, 3);
+    addTime(QStringLiteral("copy of 400 pages of 100 MB, read from the clipboard"), copy, 250);
     return true;
 }();
 
