@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editing/editorlayout.h"
 
+#include "editing/linewindow.h"
 #include "editing/paragraphanalysis.h"
 
 #include <QFontMetricsF>
@@ -31,6 +32,14 @@ constexpr int wholeLayoutLimit = 100000;
 
 // Wrapped paragraphs longer than this are laid out in part.
 int longParagraph = 100000;
+
+// A wrapped long paragraph's lines are laid out from its start, or from the
+// lines there, down to what is wanted of it, unless that is more than this
+// many characters on (a tenth of a second's work); then only the lines around
+// what is wanted are laid out, begun a few lines before those kept, as lines
+// begun at another place than the toolkit's mostly come to break where its do.
+constexpr int farInParagraph = 1 << 20;
+constexpr int settlingLines = 4;
 
 // Lines wider than this are drawn from the glyphs in view only.
 constexpr qreal wideLine = 10000;
@@ -166,12 +175,64 @@ qreal trailingSpaceOf(QTextLine &line, bool rightToLeft)
     return qMax<qreal>(0, rightToLeft ? -end : end - line.horizontalAdvance());
 }
 
-void shiftLines(QTextLayout *layout, qreal dx)
+void shiftLines(QTextLayout *layout, qreal dx, qreal dy = 0)
 {
     for (int i = 0; i < layout->lineCount(); ++i) {
         QTextLine line = layout->lineAt(i);
-        line.setPosition(QPointF(line.x() + dx, line.y()));
+        line.setPosition(QPointF(line.x() + dx, line.y() + dy));
     }
+}
+
+qreal stepOf(const QTextLine &line)
+{
+    return std::ceil(line.ascent() + line.descent() + line.leading());
+}
+
+int endOf(const QTextLine &line)
+{
+    return line.textStart() + line.textLength();
+}
+
+// Whether the lines of a wrapped paragraph of `textLength` characters reach its
+// end: a line separator there is followed by an empty line.
+bool linesReachEnd(const QTextLayout *layout, int textLength)
+{
+    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+    if (endOf(last) < textLength)
+        return false;
+    const QString text = textLaidOut(layout);
+    return textLength == 0 || last.textLength() == 0 || text.size() < textLength
+           || text.at(textLength - 1) != QChar::LineSeparator;
+}
+
+// The number of the last of the layout's lines that starts at or above `y`.
+int lineAtY(const QTextLayout *layout, qreal y)
+{
+    int low = 0;
+    int high = layout->lineCount() - 1;
+    while (low < high) {
+        const int middle = (low + high + 1) / 2;
+        if (layout->lineAt(middle).y() <= y)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
+}
+
+// A place at or after `from` where a line of wrapped text may start: after a
+// space, or failing one nearby, between two characters.
+int lineStartFrom(const QTextLayout *layout, const QString &text, int from)
+{
+    const int end = qMin(text.size(), from + 256);
+    for (int i = qMax(1, from); i < end; ++i) {
+        if (breaksAsSpace(text.at(i - 1)) && !breaksAsSpace(text.at(i)))
+            return i;
+    }
+    int position = from;
+    while (position < text.size() && !layout->isValidCursorPosition(position))
+        ++position;
+    return position;
 }
 
 int highestPowerOfTwoUpTo(int n)
@@ -606,6 +667,7 @@ void EditorLayout::clearStaleLines(int from, int charsAdded, bool sameText) cons
 void EditorLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
     Entry entry(this);
+    servedCursor = -1;
     QTextDocument *doc = document();
     const bool wholeDocument = from == 0 && charsAdded >= doc->characterCount() - 1;
     // A new page width, font or text option comes as all text added and none
@@ -886,7 +948,7 @@ qreal EditorLayout::heightOfPieces(const QTextLayout *layout) const
 // reach down to `untilY` and past the text position `untilPosition`; returns
 // whether the text is all in lines.
 bool EditorLayout::addLines(QTextLayout *layout, int textLength, qreal untilY, int untilPosition,
-                            qreal *widest) const
+                            qreal *widest, int from) const
 {
     QTextOption option = layout->textOption();
     const bool wrapsAnywhereIfNeeded = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
@@ -900,7 +962,7 @@ bool EditorLayout::addLines(QTextLayout *layout, int textLength, qreal untilY, i
     }
     // Past the end of the text, the layout tells whether a last empty line follows.
     while (next <= untilY || end <= untilPosition || end >= textLength) {
-        QTextLine line = layout->createLine();
+        QTextLine line = layout->lineCount() == 0 && from >= 0 ? createFirstLineAt(layout, from) : layout->createLine();
         if (!line.isValid())
             return true;
         line.setLeadingIncluded(true);
@@ -945,7 +1007,7 @@ qreal EditorLayout::heightOfLines(const QTextLayout *layout, int textLength, boo
         return height;
     const int end = last.textStart() + last.textLength();
     const int remaining = qMax(0, textLength - end);
-    const qreal perLine = qMax<qreal>(1, qreal(end) / count);
+    const qreal perLine = qMax<qreal>(1, qreal(end - layout->lineAt(0).textStart()) / count);
     return next + step * std::ceil(remaining / perLine);
 }
 
@@ -992,9 +1054,9 @@ void EditorLayout::record(int number, const QTextBlock &block, qreal height, qre
     }
 }
 
-// Lays out more of a paragraph laid out in part, so that its lines reach down
-// to `untilY` (from its top) and past the text position `untilPosition` in it,
-// and a screenful or two beyond both: enough for the cursor to move down a page.
+// Lays out more of a paragraph laid out in part, so that its lines reach across
+// `area` (from its top) and around the text position `untilPosition` in it,
+// and a screenful or two beyond both: enough for the cursor to move a page.
 void EditorLayout::extend(const QTextBlock &block, int number, const QRectF &area, int untilPosition) const
 {
     if (!isIndexed(number))
@@ -1003,7 +1065,6 @@ void EditorLayout::extend(const QTextBlock &block, int number, const QRectF &are
     if (!index.at(number).partial)
         return;
     QTextLayout *layout = block.layout();
-    const int textLength = block.length() - 1;
     if (layout->lineCount() == 0 || layout->maximumWidth() <= 0) {
         // A change of its text dropped what the layout had made of it, all but
         // the lines: they are made again, from the first.
@@ -1015,31 +1076,198 @@ void EditorLayout::extend(const QTextBlock &block, int number, const QRectF &are
         extendPieces(block, number, area, untilPosition);
         return;
     }
-    const qreal untilY = area.bottom();
-    const auto lastLine = [layout] { return layout->lineAt(layout->lineCount() - 1); };
-    const auto yOf = [layout](int position) {
-        const QTextLine line = layout->lineForTextPosition(position);
-        return line.isValid() ? line.y() : layout->lineAt(layout->lineCount() - 1).y();
-    };
-    const qreal margin = reach() / 2;
-    const QTextLine last = lastLine();
-    const int end = last.textStart() + last.textLength();
-    if (last.y() >= untilY + margin && (untilPosition < 0 || (end > untilPosition && last.y() >= yOf(untilPosition) + margin)))
-        return;
+    extendLines(block, number, area, untilPosition);
+}
 
+// Where a wrapped paragraph laid out in part has lines, they are its own; above
+// and below them its text counts at the rate of characters and height they show.
+qreal EditorLayout::estimatedY(const QTextLayout *layout, int textLength, int position) const
+{
+    const QTextLine first = layout->lineAt(0);
+    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+    const int start = first.textStart();
+    const int end = endOf(last);
+    if (position < start)
+        return std::floor(first.y() * position / start);
+    if (position < end || end >= textLength)
+        return layout->lineForTextPosition(position).y();
+    const qreal perLine = qMax<qreal>(1, qreal(end - start) / layout->lineCount());
+    return last.y() + stepOf(last) * (1 + std::floor((position - end) / perLine));
+}
+
+int EditorLayout::estimatedPosition(const QTextLayout *layout, int textLength, qreal y) const
+{
+    const QTextLine first = layout->lineAt(0);
+    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+    const int start = first.textStart();
+    const int end = endOf(last);
+    if (y < first.y())
+        return int(start * qMax<qreal>(0, y) / first.y());
+    const qreal bottom = last.y() + stepOf(last);
+    if (y >= bottom && end < textLength) {
+        const qreal perLine = qMax<qreal>(1, qreal(end - start) / layout->lineCount());
+        return int(qMin<qreal>(textLength, end + std::floor((y - bottom) / stepOf(last)) * perLine));
+    }
+    return layout->lineAt(lineAtY(layout, y)).textStart();
+}
+
+// Lays out more lines of a wrapped paragraph laid out in part, so that they
+// reach across `area` and a screenful beyond, and around the text position
+// `untilPosition` by a screenful or two. Lines are added below those there;
+// anything wanted above them or well below them is laid out anew on its own.
+void EditorLayout::extendLines(const QTextBlock &block, int number, const QRectF &area, int untilPosition) const
+{
+    QTextLayout *layout = block.layout();
+    const int textLength = block.length() - 1;
+    const bool byArea = !area.isNull();
+    const QTextLine first = layout->lineAt(0);
+    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+    const int start = first.textStart();
+    const int end = endOf(last);
+    const qreal margin = reach() / 2;
+    const qreal positionY = untilPosition >= 0 ? estimatedY(layout, textLength, untilPosition) : 0;
+    const qreal bottom = last.y() + stepOf(last);
+    const bool reachedEnd = linesReachEnd(layout, textLength);
+
+    const bool aboveWanted = start > 0
+                             && ((byArea && area.top() < first.y())
+                                 || (untilPosition >= 0 && (untilPosition < start || positionY - margin < first.y())));
+    const bool belowWanted = !reachedEnd
+                             && ((byArea && last.y() < area.bottom() + margin)
+                                 || (untilPosition >= 0 && (end <= untilPosition || last.y() < positionY + margin)));
+    if (!aboveWanted && !belowWanted)
+        return;
+    const int far = farInParagraph;
+    const bool farBelow = (untilPosition >= 0 && untilPosition - end > far)
+                          || (byArea && area.top() > bottom && estimatedPosition(layout, textLength, area.top()) - end > far);
     qreal widest = 0;
     bool complete = false;
-    qreal target = untilY;
-    if (untilPosition >= 0) {
-        complete = addLines(layout, textLength, untilY, untilPosition, &widest);
-        target = qMax(target, yOf(untilPosition));
+    if (belowWanted && !aboveWanted && !farBelow) {
+        qreal target = byArea ? area.bottom() : 0;
+        if (untilPosition >= 0) {
+            complete = addLines(layout, textLength, target, untilPosition, &widest);
+            target = qMax(target, estimatedY(layout, textLength, untilPosition));
+        }
+        if (!complete)
+            complete = addLines(layout, textLength, target + reach(), -1, &widest);
+    } else {
+        // What is wanted sits at the place the estimates give it. Lines are
+        // wanted from a margin above it (or above the lines there already,
+        // which stay where they are) down to a screenful below it.
+        int target = 0;
+        qreal above = margin;
+        qreal below = reach();
+        if (untilPosition >= 0 && (!byArea || untilPosition < start || untilPosition >= end)) {
+            target = untilPosition;
+        } else if (!farBelow && area.bottom() >= first.y() && aboveWanted
+                   && layOutAbove(layout, textLength, margin + first.y() - area.top(), &widest)) {
+            // What is in view stays as it was, with lines added above it.
+            complete = reachedEnd;
+            if (belowWanted && !complete)
+                complete = addLines(layout, textLength, area.bottom() + reach(), -1, &widest);
+            target = -1;
+        } else if (!farBelow && area.bottom() >= first.y()) {
+            target = start;
+            above += first.y() - area.top();
+            below += area.bottom() - first.y();
+        } else if (area.bottom() >= heightOfLines(layout, textLength, true) - stepOf(last)) {
+            // The paragraph's foot is wanted: it stays where it was thought to
+            // be, and with it the height of the whole.
+            target = textLength;
+            above += heightOfLines(layout, textLength, true) - area.top();
+        } else {
+            target = estimatedPosition(layout, textLength, area.top());
+            below += area.height();
+        }
+        if (target >= 0)
+            complete = layOutAround(layout, textLength, target, estimatedY(layout, textLength, target), above, below,
+                                    &widest);
     }
-    if (!complete)
-        complete = addLines(layout, textLength, target + reach(), -1, &widest);
     if (complete)
         layout->endLayout();
-    record(number, block, heightOfLines(layout, textLength, !complete), qMax<qreal>(widest, index.at(number).width),
-           !complete);
+    const bool fromStart = layout->lineAt(0).textStart() == 0;
+    record(number, block, heightOfLines(layout, textLength, !complete),
+           fromStart && complete ? widest : qMax<qreal>(widest, index.at(number).width), !complete || !fromStart);
+}
+
+// Lays out lines of a wrapped paragraph laid out in part above those it has, so
+// that they reach `above` pixels higher, without moving or changing those;
+// the last line added ends where they begin. Returns whether it could.
+bool EditorLayout::layOutAbove(QTextLayout *layout, int textLength, qreal above, qreal *widest) const
+{
+    const QTextLine oldFirst = layout->lineAt(0);
+    const QTextLine oldLast = layout->lineAt(layout->lineCount() - 1);
+    const int start = oldFirst.textStart();
+    const qreal top = oldFirst.y();
+    const qreal perLine = qMax<qreal>(1, qreal(endOf(oldLast) - start) / layout->lineCount());
+    const qreal step = qMax<qreal>(1, stepOf(oldLast));
+    const int wantedFrom = start - int((std::ceil(above / step) + settlingLines) * perLine);
+    const int from = wantedFrom <= farInParagraph / 4 ? 0 : lineStartFrom(layout, textLaidOut(layout), wantedFrom);
+    if (from >= start)
+        return false;
+    KeptLines kept(layout);
+    qreal added = 0;
+    addLines(layout, textLength, -1, start - 1, &added, from);
+    const int last = layout->lineCount() - 1;
+    if (endOf(layout->lineAt(last)) != start && !endLineAt(layout, last, start)) {
+        kept.putBack(0);
+        return false;
+    }
+    if (from > 0)
+        dropFirstLines(layout, qMin(settlingLines, last));
+    const qreal bottom = layout->lineAt(layout->lineCount() - 1).y() + stepOf(layout->lineAt(layout->lineCount() - 1));
+    if (from == 0) {
+        // The paragraph's start is reached: what is below it follows it.
+        kept.putBack(bottom - top);
+    } else {
+        const qreal shift = std::round(top - bottom);
+        shiftLines(layout, 0, shift);
+        kept.putBack(0);
+        // The text above keeps some room, to be scrolled up to.
+        if (layout->lineAt(0).y() < 1)
+            shiftLines(layout, 0, step);
+    }
+    *widest = 0;
+    for (int i = 0; i < layout->lineCount(); ++i)
+        *widest = qMax(*widest, layout->lineAt(i).x() + layout->lineAt(i).naturalTextWidth());
+    return true;
+}
+
+// Lays out the lines of a wrapped paragraph anew, from `above` pixels above the
+// text position `target` to `below` pixels below it, the line holding it put
+// at `targetY`; the glyphs shaped so far stay. Returns whether the lines reach
+// the paragraph's end.
+bool EditorLayout::layOutAround(QTextLayout *layout, int textLength, int target, qreal targetY, qreal above,
+                                qreal below, qreal *widest) const
+{
+    const QTextLine old = layout->lineAt(layout->lineCount() - 1);
+    const qreal perLine = qMax<qreal>(1, qreal(endOf(old) - layout->lineAt(0).textStart()) / layout->lineCount());
+    const qreal step = qMax<qreal>(1, stepOf(old));
+    const int linesAbove = int(std::ceil(above / step)) + settlingLines;
+    const int wantedFrom = target - int(linesAbove * perLine);
+    const int from = wantedFrom <= farInParagraph / 4 ? 0 : lineStartFrom(layout, textLaidOut(layout), wantedFrom);
+    layout->clearLayout();
+    *widest = 0;
+    bool complete = addLines(layout, textLength, -1, target, widest, from);
+    const int targetLine = layout->lineForTextPosition(target).lineNumber();
+    if (from > 0)
+        dropFirstLines(layout, qMin(settlingLines, targetLine));
+    const QTextLine held = layout->lineForTextPosition(target);
+    if (!complete)
+        complete = addLines(layout, textLength, held.y() + below, -1, widest);
+    *widest = 0;
+    for (int i = 0; i < layout->lineCount(); ++i)
+        *widest = qMax(*widest, layout->lineAt(i).x() + layout->lineAt(i).naturalTextWidth());
+    // The first line of the paragraph is at its top; lines below it leave the
+    // text above them some room.
+    const qreal firstY = layout->lineAt(0).y();
+    qreal shift = std::round(targetY - held.y());
+    if (layout->lineAt(0).textStart() == 0)
+        shift = -firstY;
+    else if (firstY + shift < step)
+        shift = step - firstY;
+    shiftLines(layout, 0, shift);
+    return complete;
 }
 
 // Adds pieces across `area` (one without width asks for none) and a view's width
@@ -1067,14 +1295,25 @@ void EditorLayout::extendPieces(const QTextBlock &block, int number, const QRect
 }
 
 // The lines around the editor's cursor must be there before the cursor moves
-// on from them or the editor asks where it is.
+// on from them or the editor asks where it is. A cursor left behind in a long
+// paragraph whose view was scrolled far away leaves the lines in view alone:
+// it gets its own back when it moves, the text changes, or a key is pressed.
 void EditorLayout::extendToCursor(const QTextBlock &block, int number) const
 {
     if (!editor || editor->document() != document())
         return;
-    const int position = editor->textCursor().position() - block.position();
-    if (position >= 0 && position < block.length())
-        extend(block, number, QRectF(), position);
+    const int cursor = editor->textCursor().position();
+    const int position = cursor - block.position();
+    if (position < 0 || position >= block.length())
+        return;
+    const QTextLayout *layout = block.layout();
+    if (cursor == servedCursor && layout->lineCount() > 0 && !inPieces(layout)) {
+        const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+        if (position < layout->lineAt(0).textStart() || position > endOf(last))
+            return;
+    }
+    servedCursor = cursor;
+    extend(block, number, QRectF(), position);
 }
 
 // How far beyond what is needed a paragraph laid out in part is laid out.
@@ -1277,7 +1516,7 @@ void EditorLayout::drawBlock(QPainter *painter, const QTextBlock &block, int num
     const QRectF localClip = clip.translated(0, -top);
     const QVector<QTextLayout::FormatRange> selections = selectionsIn(block, context);
     if (index.at(number).width > wideLine)
-        drawLinesInView(painter, layout, !index.at(number).partial, localClip, selections);
+        drawLinesInView(painter, layout, linesReachEnd(layout, block.length() - 1), localClip, selections);
     else
         layout->draw(painter, QPointF(0, 0), selections, localClip);
     const int cursor = context.cursorPosition - block.position();
@@ -1308,7 +1547,8 @@ void EditorLayout::draw(QPainter *painter, const PaintContext &context)
         const qreal top = blockTop(number);
         if (top > clip.bottom())
             break;
-        extend(block, number, QRectF(clip.left() - margin, 0, clip.width(), clip.bottom() - top));
+        extend(block, number, QRectF(QPointF(clip.left() - margin, qMax<qreal>(0, clip.top() - top)),
+                                     QPointF(clip.right() - margin, clip.bottom() - top)));
         drawBlock(painter, block, number, top, context, clip);
         block = block.next();
     }
@@ -1337,7 +1577,7 @@ int EditorLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) co
         layOutNumbered(block, ++number);
     }
 
-    extend(block, number, QRectF(point.x() - doc->documentMargin(), 0, 1, point.y() - blockTop(number)));
+    extend(block, number, QRectF(point.x() - doc->documentMargin(), point.y() - blockTop(number), 1, 0));
     // Above the first line is the start, below the last the end.
     const qreal top = blockTop(number);
     if (point.y() < top || point.y() > top + index.at(number).height) {
@@ -1556,9 +1796,17 @@ qreal EditorLayout::viewLeft() const
 bool EditorLayout::eventFilter(QObject *watched, QEvent *event)
 {
     // The editor is asked only for a key, never while it is taken down.
-    if (event->type() == QEvent::KeyPress && editor && watched == editor
-        && moveAcrossPieces(static_cast<QKeyEvent *>(event)))
-        return true;
+    if (event->type() == QEvent::KeyPress && editor && watched == editor) {
+        // The cursor's lines must be there for the toolkit to move it over
+        // them; a view read with the mouse only scrolls, and keeps its lines.
+        const QTextBlock block = editor->textCursor().block();
+        if ((editor->textInteractionFlags() & Qt::TextSelectableByKeyboard) && isIndexed(block.blockNumber())) {
+            servedCursor = -1;
+            extendToCursor(block, block.blockNumber());
+        }
+        if (moveAcrossPieces(static_cast<QKeyEvent *>(event)))
+            return true;
+    }
     if (view && watched == view && event->type() == QEvent::Paint) {
         preparingPaint = true;
         prepareView();
@@ -1646,7 +1894,7 @@ void EditorLayout::prepareView()
             layOutNumbered(block, number);
             // A paragraph laid out in part whose foot is shown needs all its lines.
             if (index.at(number).partial && blockTop(number + 1) > bar->value())
-                extend(block, number, QRectF(0, 0, 0, unlimitedHeight));
+                extend(block, number, QRectF(0, qMax<qreal>(0, bar->value() - blockTop(number)), 0, unlimitedHeight));
             if (blockTop(number) <= bar->value())
                 break;
         }
@@ -1661,7 +1909,8 @@ void EditorLayout::prepareView()
         const qreal top = blockTop(number);
         if (top > value + height)
             break;
-        extend(block, number, QRectF(viewLeft() - margin, 0, viewWidth(), value + height - top));
+        extend(block, number, QRectF(QPointF(viewLeft() - margin, qMax<qreal>(0, value - top)),
+                                     QPointF(viewLeft() - margin + viewWidth(), value + height - top)));
         if (anchorBlock < 0 && top + index.at(number).height > value) {
             anchorBlock = number;
             anchorTop = top;

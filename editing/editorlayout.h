@@ -31,7 +31,13 @@ class QTextEdit;
 // only as far down as the view, the editor's cursor or a hit reaches, and a
 // screenful or two beyond; the rest of its height is estimated until it is
 // reached. Its lines are kept with their glyphs, as laying out more lines
-// continues where the last one ended.
+// continues where the last one ended. What is wanted of it a million
+// characters or more past its lines (its end, after Ctrl+End or with the
+// scroll bar at the bottom) gets lines of its own around it instead, in place
+// of those, with the text above them estimated: lines begun there, a few above
+// those kept, mostly break as they would below the paragraph's first line,
+// and where they may not, the caret, hits and selections still go by the
+// lines shown. Lines wanted above those are added without changing them.
 //
 // An unwrapped paragraph of more than longParagraphLength() characters is cut
 // into pieces of a few thousand characters where cutting changes nothing of how
@@ -240,7 +246,15 @@ private:
     qreal estimatedHeight(int length) const;
     qreal lineWidth() const;
     qreal layOut(const QTextBlock &block, bool shaped, bool readied, qreal *widest, bool *partial) const;
-    bool addLines(QTextLayout *layout, int textLength, qreal untilY, int untilPosition, qreal *widest) const;
+    // Lines are added after the layout's last, or from `from` when it has none.
+    bool addLines(QTextLayout *layout, int textLength, qreal untilY, int untilPosition, qreal *widest,
+                  int from = -1) const;
+    void extendLines(const QTextBlock &block, int number, const QRectF &area, int untilPosition) const;
+    bool layOutAbove(QTextLayout *layout, int textLength, qreal above, qreal *widest) const;
+    bool layOutAround(QTextLayout *layout, int textLength, int target, qreal targetY, qreal above, qreal below,
+                      qreal *widest) const;
+    qreal estimatedY(const QTextLayout *layout, int textLength, int position) const;
+    int estimatedPosition(const QTextLayout *layout, int textLength, qreal y) const;
     qreal heightOfLines(const QTextLayout *layout, int textLength, bool partial) const;
     void record(int number, const QTextBlock &block, qreal height, qreal widest, bool partial) const;
     // `area` is in the paragraph's coordinates; its width, when it has one, is
@@ -321,6 +335,7 @@ private:
     mutable bool reanchor = false;
     mutable bool shifting = false;
     mutable int jumpTarget = -1; // the paragraph last reached outside the view
+    mutable int servedCursor = -1; // the editor's cursor position last laid out around
 };
 
 #endif

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editing/plaintexteditor.h"
 
+#include "search/searchcache.h"
+
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextCursor>
@@ -35,6 +37,17 @@ bool leavesTextAlone(const QKeyEvent *event)
 PlainTextEditor::PlainTextEditor(QWidget *parent)
     : QTextEdit(parent)
 {
+}
+
+// The toolkit's copy offers the selection as HTML and as an OpenDocument too,
+// written out when first asked for (by a paste, or a clipboard manager at
+// once): a second or more for a few hundred pages. The plain text is what the
+// toolkit's would be.
+QMimeData *PlainTextEditor::createMimeDataFromSelection() const
+{
+    auto *data = new QMimeData;
+    data->setText(plainTextOfRaw(textCursor().selectedText()));
+    return data;
 }
 
 // The toolkit first builds a document fragment of the text, which for a

@@ -4,8 +4,8 @@
 
 #include <QTextEdit>
 
-// The main window's editor: a text edit that takes plain text from the
-// clipboard and from drops straight into the document, and tells before the
+// The main window's editor: a text edit that gives and takes plain text only,
+// straight from and into the document, and tells before the
 // user's typing, pasting or dropping changes the text.
 class PlainTextEditor : public QTextEdit
 {
@@ -19,6 +19,7 @@ signals:
     void aboutToEdit();
 
 protected:
+    QMimeData *createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData *source) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;

@@ -4,11 +4,13 @@
 
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QFile>
 #include <QTextBlock>
 #include <QTextEdit>
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -198,6 +200,86 @@ QVector<int> hitsAlong(const QAbstractTextDocumentLayout *layout, const QTextBlo
     return hits;
 }
 
+// The project's sample of Persian and English lines, as one paragraph of more
+// than a million characters.
+QString hugeParagraph()
+{
+    QFile file(QStringLiteral(KIVO_CORPUS));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QString sample = QString::fromUtf8(file.readAll()).simplified() + QLatin1Char(' ');
+    QString text;
+    while (text.size() < 1200 * 1000)
+        text += sample;
+    return text;
+}
+
+// Unless the lines of `block` in view are those the toolkit lays out from the
+// first of them on, with the caret and hits at the same places, what differs.
+// Where lines laid out at different times meet, the upper may end early, and
+// the toolkit's lines are laid out again from the next.
+QString shownLinesFault(const QTextEdit &edit, const QTextBlock &block)
+{
+    const QTextLayout *ours = block.layout();
+    if (ours->lineCount() == 0)
+        return QStringLiteral("no lines");
+    const QTextDocument *document = edit.document();
+    const QString text = block.text();
+    QTextOption option = document->defaultTextOption();
+    option.setTextDirection(ours->textOption().textDirection());
+    option.setAlignment(ours->textOption().alignment());
+    const qreal width = document->pageSize().width() - 2 * document->documentMargin();
+    std::unique_ptr<QTextLayout> stock;
+    int from = 0;
+    int stockLine = 0;
+    const auto layOutFrom = [&](int start) {
+        from = start;
+        stockLine = 0;
+        stock = std::make_unique<QTextLayout>(text.mid(start), document->defaultFont());
+        stock->setTextOption(option);
+        stock->beginLayout();
+        for (QTextLine line = stock->createLine(); line.isValid() && stock->lineCount() <= ours->lineCount();
+             line = stock->createLine())
+            line.setLineWidth(width);
+        stock->endLayout();
+    };
+    layOutFrom(ours->lineAt(0).textStart());
+    const QAbstractTextDocumentLayout *layout = document->documentLayout();
+    const QRectF rect = layout->blockBoundingRect(block);
+    const QPointF scroll(edit.horizontalScrollBar()->value(), edit.verticalScrollBar()->value());
+    int shown = 0;
+    for (int i = 0; i < ours->lineCount(); ++i) {
+        const QTextLine line = ours->lineAt(i);
+        const QTextLine expected = stock->lineAt(stockLine++);
+        if (!expected.isValid() || line.textStart() - from != expected.textStart())
+            return QStringLiteral("line %1 at %2, expected %3").arg(i).arg(line.textStart() - from)
+                .arg(expected.textStart());
+        if (line.textLength() != expected.textLength()) {
+            if (line.textLength() > expected.textLength())
+                return QStringLiteral("line %1 at %2+%3, expected +%4").arg(i).arg(line.textStart())
+                    .arg(line.textLength()).arg(expected.textLength());
+            layOutFrom(line.textStart() + line.textLength());
+            continue;
+        }
+        if (!edit.viewport()->rect().intersects(line.rect().translated(rect.topLeft() - scroll).toAlignedRect()))
+            continue;
+        ++shown;
+        for (int position = line.textStart(); position < line.textStart() + line.textLength(); position += 7) {
+            QTextCursor cursor(edit.document());
+            cursor.setPosition(block.position() + position);
+            const qreal x = expected.cursorToX(position - from);
+            const qreal caret = edit.cursorRect(cursor).left() + scroll.x() - rect.left();
+            if (std::abs(caret - x) > 1)
+                return QStringLiteral("caret at %1: %2, expected %3").arg(position).arg(caret).arg(x);
+            const QPointF point(rect.left() + x + 2, rect.top() + line.y() + line.height() / 2);
+            const int hit = layout->hitTest(point, Qt::FuzzyHit) - block.position();
+            if (hit != from + expected.xToCursor(x + 2))
+                return QStringLiteral("hit at %1: %2, expected %3").arg(x).arg(hit).arg(from + expected.xToCursor(x + 2));
+        }
+    }
+    return shown > 0 ? QString() : QStringLiteral("no line in view");
+}
+
 bool cursorInView(const QTextEdit &edit)
 {
     return edit.viewport()->rect().intersects(edit.cursorRect());
@@ -236,6 +318,9 @@ private slots:
     void longParagraphSwitchesDirection();
     void caretMovesInALongParagraph_data();
     void caretMovesInALongParagraph();
+    void reachesTheEndOfAHugeParagraph_data();
+    void reachesTheEndOfAHugeParagraph();
+    void readOnlyViewKeepsTheLinesItShows();
 };
 
 void EditorLayoutTest::laysOutOnlyWhatIsShown()
@@ -939,4 +1024,108 @@ void EditorLayoutTest::caretMovesInALongParagraph()
 }
 
 KIVO_TEST_MAIN(EditorLayoutTest)
+void EditorLayoutTest::reachesTheEndOfAHugeParagraph_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::addColumn<int>("direction");
+    QTest::newRow("Ctrl+End") << true << int(Qt::LayoutDirectionAuto);
+    QTest::newRow("scroll bar at the end") << false << int(Qt::LayoutDirectionAuto);
+    QTest::newRow("Ctrl+End, right to left") << true << int(Qt::RightToLeft);
+}
+
+// Far from where its lines were laid out, a paragraph gets lines only around
+// what is shown, which agree with the toolkit's from the first of them on.
+void EditorLayoutTest::reachesTheEndOfAHugeParagraph()
+{
+    QFETCH(bool, byKey);
+    QFETCH(int, direction);
+    Editor editor;
+    editor.setOption(QTextOption::WordWrap, Qt::LayoutDirection(direction));
+    editor.edit.setPlainText(hugeParagraph());
+    editor.show();
+    editor.edit.setFocus();
+    QTextDocument *document = editor.edit.document();
+    const QTextBlock block = document->firstBlock();
+    const int end = block.length() - 1;
+    QTRY_VERIFY(block.layout()->lineCount() > 0);
+    const auto lastLineEnd = [&] {
+        const QTextLine last = block.layout()->lineAt(block.layout()->lineCount() - 1);
+        return last.textStart() + last.textLength();
+    };
+    QVERIFY(lastLineEnd() < end / 100);
+
+    QScrollBar *bar = editor.edit.verticalScrollBar();
+    if (byKey) {
+        QTest::keyClick(&editor.edit, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(editor.edit.textCursor().position(), end);
+        QTRY_VERIFY(cursorInView(editor.edit));
+    } else {
+        bar->setValue(bar->maximum());
+        QTextCursor atEnd(document);
+        atEnd.setPosition(end);
+        QTRY_VERIFY(editor.edit.viewport()->rect().intersects(editor.edit.cursorRect(atEnd)));
+        // Real heights in place of estimates move the end by a pixel at most.
+        QVERIFY2(bar->maximum() - bar->value() <= 1, qPrintable(QStringLiteral("%1 of %2").arg(bar->value()).arg(bar->maximum())));
+    }
+    QCOMPARE(lastLineEnd(), end);
+    QVERIFY2(block.layout()->lineAt(0).textStart() > end / 2, qPrintable(QString::number(block.layout()->lineCount())));
+    QCOMPARE(stackingFault(document), QString());
+    QCOMPARE(shownLinesFault(editor.edit, block), QString());
+
+    // Up a few pages, the lines above are laid out as they come into view.
+    QTextCursor cursor(document);
+    cursor.setPosition(end);
+    editor.edit.setTextCursor(cursor);
+    int before = end;
+    for (int page = 0; page < 4; ++page) {
+        QTest::keyClick(&editor.edit, Qt::Key_PageUp);
+        const int position = editor.edit.textCursor().position();
+        QVERIFY2(position < before && position > end / 2, qPrintable(QStringLiteral("%1 after %2").arg(position).arg(before)));
+        before = position;
+        QTRY_VERIFY(cursorInView(editor.edit));
+        QCOMPARE(shownLinesFault(editor.edit, block), QString());
+    }
+
+    // Typing there goes where the caret is.
+    QTest::keyClicks(&editor.edit, QStringLiteral("xy"));
+    QCOMPARE(document->toPlainText().mid(before, 2), QStringLiteral("xy"));
+    QCOMPARE(editor.edit.textCursor().position(), before + 2);
+    QTRY_VERIFY(cursorInView(editor.edit));
+    QCOMPARE(shownLinesFault(editor.edit, document->firstBlock()), QString());
+
+    // Back at the start, its lines begin there again.
+    QTest::keyClick(&editor.edit, Qt::Key_Home, Qt::ControlModifier);
+    QTRY_VERIFY(cursorInView(editor.edit));
+    QCOMPARE(document->firstBlock().layout()->lineAt(0).textStart(), 0);
+}
+
+// Keys scroll a read-only view, its cursor left at the start: the lines at the
+// end stay, and those above are added to them.
+void EditorLayoutTest::readOnlyViewKeepsTheLinesItShows()
+{
+    Editor editor;
+    editor.setOption(QTextOption::WordWrap, Qt::LayoutDirectionAuto);
+    editor.edit.setPlainText(hugeParagraph());
+    editor.edit.setReadOnly(true);
+    editor.show();
+    editor.edit.setFocus();
+    const QTextBlock block = editor.edit.document()->firstBlock();
+    QScrollBar *bar = editor.edit.verticalScrollBar();
+    QTest::keyClick(&editor.edit, Qt::Key_End);
+    QTRY_VERIFY(bar->value() > 0 && bar->maximum() - bar->value() <= 1);
+    QTRY_VERIFY(block.layout()->lineAt(0).textStart() > block.length() / 2);
+    const QTextLine last = block.layout()->lineAt(block.layout()->lineCount() - 1);
+    const QPair<int, int> lastLine{last.textStart(), last.textLength()};
+    for (int page = 0; page < 8; ++page) {
+        const int before = bar->value();
+        QTest::keyClick(&editor.edit, Qt::Key_PageUp);
+        QTRY_VERIFY(bar->value() < before);
+        QCOMPARE(editor.edit.textCursor().position(), 0);
+        QVERIFY(block.layout()->lineAt(0).textStart() > block.length() / 2);
+        QCOMPARE(shownLinesFault(editor.edit, block), QString());
+    }
+    const QTextLine stillLast = block.layout()->lineAt(block.layout()->lineCount() - 1);
+    QCOMPARE(qMakePair(stillLast.textStart(), stillLast.textLength()), lastLine);
+}
+
 #include "tst_editorlayout.moc"

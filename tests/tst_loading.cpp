@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -133,6 +134,8 @@ private slots:
     void newAndOpenStopTheLoad();
     void pasteInsertsPlainTextAsTheToolkitDoes_data();
     void pasteInsertsPlainTextAsTheToolkitDoes();
+    void copyGivesPlainTextAsTheToolkitDoes_data();
+    void copyGivesPlainTextAsTheToolkitDoes();
     void fileWithASlowLineOpensReadOnly_data();
     void fileWithASlowLineOpensReadOnly();
     void fileLoadedInPiecesKeepsItsForm_data();
@@ -462,17 +465,25 @@ void LoadingTest::newAndOpenStopTheLoad()
 
 void LoadingTest::pasteInsertsPlainTextAsTheToolkitDoes_data()
 {
+    QTest::addColumn<QString>("document");
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<int>("anchor");
     QTest::addColumn<int>("position");
 
-    QTest::newRow("a word at the cursor") << "word" << 3 << 3;
-    QTest::newRow("lines over a selection") << "one\r\ntwo\rthree\n\u2029four" << 2 << 9;
-    QTest::newRow("nothing over a selection") << "" << 2 << 9;
+    const QString small = QStringLiteral("first line\nsecond line");
+    QTest::newRow("a word at the cursor") << small << "word" << 3 << 3;
+    QTest::newRow("lines over a selection") << small << "one\r\ntwo\rthree\n\u2029four" << 2 << 9;
+    QTest::newRow("nothing over a selection") << small << "" << 2 << 9;
+    // More than the layout lays out whole, and pages of paragraphs into it.
+    const QString large = decodeText(sampleLines().repeated(60));
+    const QString pages = decodeText(sampleLines().repeated(4));
+    QTest::newRow("pages into the middle of a large document") << large << pages << large.size() / 2 << large.size() / 2;
+    QTest::newRow("pages over much of a large document") << large << pages << 1000 << large.size() - 1000;
 }
 
 void LoadingTest::pasteInsertsPlainTextAsTheToolkitDoes()
 {
+    QFETCH(QString, document);
     QFETCH(QString, pasted);
     QFETCH(int, anchor);
     QFETCH(int, position);
@@ -480,21 +491,61 @@ void LoadingTest::pasteInsertsPlainTextAsTheToolkitDoes()
     QTextEdit plain;
     plain.setAcceptRichText(false);
     for (QTextEdit *edit : {static_cast<QTextEdit *>(ui->textEdit), &plain}) {
-        edit->setPlainText(QStringLiteral("first line\nsecond line"));
+        edit->setPlainText(document);
         QTest::keyClicks(edit, QStringLiteral("ab"));
         QTextCursor cursor = edit->textCursor();
         cursor.setPosition(anchor);
         cursor.setPosition(position, QTextCursor::KeepAnchor);
         edit->setTextCursor(cursor);
         QApplication::clipboard()->setText(pasted);
-        edit->paste();
     }
+    const QString before = ui->textEdit->toPlainText();
+    for (QTextEdit *edit : {static_cast<QTextEdit *>(ui->textEdit), &plain})
+        edit->paste();
     QCOMPARE(ui->textEdit->document()->toRawText(), plain.document()->toRawText());
     QCOMPARE(ui->textEdit->textCursor().position(), plain.textCursor().position());
     QCOMPARE(ui->textEdit->textCursor().anchor(), plain.textCursor().anchor());
     ui->textEdit->undo();
     plain.undo();
     QCOMPARE(ui->textEdit->toPlainText(), plain.toPlainText());
+    if (!pasted.isEmpty())
+        QCOMPARE(ui->textEdit->toPlainText(), before);
+}
+
+void LoadingTest::copyGivesPlainTextAsTheToolkitDoes_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+
+    const QString marks = QStringLiteral("one\u00A0two\u2028three\nfour\n\nfive");
+    QTest::newRow("across paragraphs, no-break spaces and line separators") << marks << 1 << int(marks.size());
+    QTest::newRow("backwards, to a paragraph's end") << marks << 13 << 0;
+    const QString large = decodeText(sampleLines().repeated(60));
+    QTest::newRow("pages of a large document") << large << 1000 << int(large.size()) - 1000;
+}
+
+void LoadingTest::copyGivesPlainTextAsTheToolkitDoes()
+{
+    QFETCH(QString, document);
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+
+    QTextEdit plain;
+    plain.setAcceptRichText(false);
+    QStringList copied;
+    for (QTextEdit *edit : {static_cast<QTextEdit *>(ui->textEdit), &plain}) {
+        edit->setPlainText(document);
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        edit->setTextCursor(cursor);
+        edit->copy();
+        copied << QApplication::clipboard()->text();
+    }
+    QCOMPARE(copied.at(0), copied.at(1));
+    ui->textEdit->copy();
+    QCOMPARE(QApplication::clipboard()->mimeData()->formats(), QStringList{QStringLiteral("text/plain")});
 }
 
 void LoadingTest::fileWithASlowLineOpensReadOnly_data()
