@@ -15,9 +15,12 @@
 #include <QtGui/private/qtextformat_p.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -165,10 +168,26 @@ void replaceTree(QFragmentMapData<Node> &data, Node *nodes, quint32 count)
     data.head->freelist = count + 1;
 }
 
+// Asks for the memory at `data` to be backed by huge pages, which it is about
+// to be filled with: a large document's nodes would otherwise take a page fault
+// every 4 KB, which costs more than filling them.
+void preferHugePages(void *data, size_t bytes)
+{
+    constexpr uintptr_t hugePage = 2 * 1024 * 1024;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(data) + hugePage - 1) & ~(hugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(hugePage - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
+}
+
 template <class Node>
 Node *allocateNodes(quint32 count)
 {
-    return static_cast<Node *>(std::malloc((size_t(count) + 1) * sizeof(Node)));
+    const size_t bytes = (size_t(count) + 1) * sizeof(Node);
+    void *nodes = std::malloc(bytes);
+    if (nodes)
+        preferHugePages(nodes, bytes);
+    return static_cast<Node *>(nodes);
 }
 
 bool isFresh(const QTextDocument &document, QTextDocumentPrivate &d)
@@ -235,6 +254,7 @@ bool buildDirectly(QTextDocument *document, const QString &text)
     const int textStart = buffer.size();
     QString filled(textStart + text.size() + int(separators), Qt::Uninitialized);
     QChar *units = filled.data();
+    preferHugePages(units, size_t(filled.size()) * sizeof(QChar));
     std::memcpy(static_cast<void *>(units), buffer.constData(), size_t(textStart) * sizeof(QChar));
     std::memcpy(static_cast<void *>(units + textStart), text.constData(), size_t(text.size()) * sizeof(QChar));
     std::fill(units + textStart + text.size(), units + filled.size(), QChar(QChar::ParagraphSeparator));
