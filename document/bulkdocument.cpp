@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <sys/mman.h>
@@ -121,14 +123,40 @@ std::vector<Paragraph> paragraphsOf(const QString &text)
     return paragraphs;
 }
 
+// Runs work(part) for each of `parts` parts, in threads of their own but the
+// last, which runs in this one (as do those no thread could be had for).
+template <class Work>
+void inParallel(int parts, const Work &work)
+{
+    std::vector<std::thread> threads;
+    for (int part = 0; part + 1 < parts; ++part) {
+        try {
+            threads.emplace_back(work, part);
+        } catch (const std::system_error &) {
+            work(part);
+        }
+    }
+    work(parts - 1);
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
+int partsFor(size_t items)
+{
+    constexpr size_t itemsPerPart = 256 * 1024;
+    const size_t cores = qBound(1u, std::thread::hardware_concurrency(), 4u);
+    return int(qBound(size_t(1), items / itemsPerPart, cores));
+}
+
 // Links nodes [first, end) of `nodes`, in position order, as a balanced tree
 // below `parent` and returns its root; `sums` gets the subtree's sizes. Each
 // node's two subtrees differ in size by at most one, so every path from the
 // root ends at `redDepth` or one level deeper: the nodes on that deeper level
 // are red, all others black, and every path has the same number of black ones.
+// Up to `threads` threads link the subtrees.
 template <class Node>
 quint32 linkBalanced(Node *nodes, quint32 first, quint32 end, quint32 parent, int depth, int redDepth,
-                     quint32 (&sums)[Node::size_array_max])
+                     quint32 (&sums)[Node::size_array_max], int threads)
 {
     for (quint32 &sum : sums)
         sum = 0;
@@ -138,8 +166,18 @@ quint32 linkBalanced(Node *nodes, quint32 first, quint32 end, quint32 parent, in
     Node &node = nodes[middle];
     quint32 left[Node::size_array_max];
     quint32 right[Node::size_array_max];
-    node.left = linkBalanced(nodes, first, middle, middle, depth + 1, redDepth, left);
-    node.right = linkBalanced(nodes, middle + 1, end, middle, depth + 1, redDepth, right);
+    const auto linkSide = [&](int side) {
+        if (side == 0)
+            node.left = linkBalanced(nodes, first, middle, middle, depth + 1, redDepth, left, threads / 2);
+        else
+            node.right = linkBalanced(nodes, middle + 1, end, middle, depth + 1, redDepth, right, threads - threads / 2);
+    };
+    if (threads > 1) {
+        inParallel(2, linkSide);
+    } else {
+        linkSide(0);
+        linkSide(1);
+    }
     node.parent = parent;
     node.color = depth == redDepth ? red : black;
     for (int field = 0; field < Node::size_array_max; ++field) {
@@ -159,7 +197,7 @@ void replaceTree(QFragmentMapData<Node> &data, Node *nodes, quint32 count)
     while ((quint64(2) << redDepth) <= quint64(count) + 1)
         ++redDepth;
     quint32 sums[Node::size_array_max];
-    const quint32 root = linkBalanced(nodes, 1, count + 1, 0, 0, redDepth, sums);
+    const quint32 root = linkBalanced(nodes, 1, count + 1, 0, 0, redDepth, sums, partsFor(count));
     std::free(data.fragments);
     data.fragments = nodes;
     data.head->root = root;
@@ -188,6 +226,85 @@ Node *allocateNodes(quint32 count)
     if (nodes)
         preferHugePages(nodes, bytes);
     return static_cast<Node *>(nodes);
+}
+
+// Where the nodes of a document's paragraphs go, and what they hold.
+struct Nodes
+{
+    const std::vector<Paragraph> &paragraphs;
+    QTextFragmentData *fragments;
+    QTextBlockData *blocks;
+    int textStart; // in the buffer
+    int separatorsStart;
+    int textFormat;
+    int blockFormat;
+    int revision; // the edit's
+    size_t keeper; // the paragraph that keeps its revision
+    int keptRevision;
+};
+
+// Inserting a paragraph end at the end of a paragraph leaves the paragraph's
+// revision to the one of the two that is not empty, and gives the other the
+// edit's: the first paragraph with text keeps the revision of the document's
+// one paragraph, or the last one when none before it has text.
+size_t keeperOfRevision(const std::vector<Paragraph> &paragraphs)
+{
+    const size_t last = paragraphs.size() - 1;
+    for (size_t b = 0; b < last; ++b) {
+        if (paragraphs[b].length > 0)
+            return b;
+    }
+    return last;
+}
+
+// Fills the nodes of paragraphs [first, end), whose first fragment is `f`
+// (counted from 1).
+void fillNodes(const Nodes &nodes, size_t first, size_t end, quint32 f)
+{
+    const size_t last = nodes.paragraphs.size() - 1;
+    const auto addFragment = [&](int stringPosition, int length) {
+        QTextFragmentData &fragment = nodes.fragments[f++];
+        fragment.size_array[0] = quint32(length);
+        fragment.stringPosition = stringPosition;
+        fragment.format = nodes.textFormat;
+    };
+    for (size_t b = first; b < end; ++b) {
+        const Paragraph &paragraph = nodes.paragraphs[b];
+        if (paragraph.length > 0)
+            addFragment(nodes.textStart + paragraph.start, paragraph.length);
+        if (b < last)
+            addFragment(nodes.separatorsStart + int(b), 1);
+        QTextBlockData &block = nodes.blocks[b + 1];
+        block.initialize();
+        block.size_array[0] = quint32(paragraph.length) + 1;
+        block.size_array[1] = 1;
+        block.size_array[2] = 1;
+        block.format = nodes.blockFormat;
+        block.revision = b == nodes.keeper ? nodes.keptRevision : nodes.revision;
+    }
+}
+
+// Fills the nodes of all paragraphs, parts of them in threads of their own:
+// most of the time goes to the first touch of the memory they take.
+void fillInParallel(const Nodes &nodes)
+{
+    const size_t count = nodes.paragraphs.size();
+    const int parts = partsFor(count);
+    std::vector<size_t> starts;
+    std::vector<quint32> firstFragments;
+    quint32 f = 1;
+    for (size_t part = 0; part <= size_t(parts); ++part) {
+        const size_t start = count * part / size_t(parts);
+        if (part > 0) {
+            for (size_t b = starts.back(); b < start; ++b)
+                f += (nodes.paragraphs[b].length > 0) + (b + 1 < count);
+        }
+        starts.push_back(start);
+        firstFragments.push_back(f);
+    }
+    inParallel(parts, [&](int part) {
+        fillNodes(nodes, starts[size_t(part)], starts[size_t(part) + 1], firstFragments[size_t(part)]);
+    });
 }
 
 bool isFresh(const QTextDocument &document, QTextDocumentPrivate &d)
@@ -263,40 +380,14 @@ bool buildDirectly(QTextDocument *document, const QString &text)
     const int revision = document->revision();
     buffer = std::move(filled);
 
-    quint32 f = 0;
-    const auto addFragment = [&](int stringPosition, int length, int format) {
-        QTextFragmentData &fragment = fragments[++f];
-        fragment.size_array[0] = quint32(length);
-        fragment.stringPosition = stringPosition;
-        fragment.format = format;
-    };
-    // Inserting a paragraph end at the end of a paragraph leaves the revision
-    // of the paragraph to the one of them that is not empty, and gives the
-    // other the edit's.
-    int lastRevision = firstBlock.revision;
-    for (quint32 b = 0; b <= separators; ++b) {
-        const Paragraph &paragraph = paragraphs[b];
-        if (paragraph.length > 0)
-            addFragment(textStart + paragraph.start, paragraph.length, textFormat);
-        QTextBlockData &block = blocks[b + 1];
-        block.initialize();
-        block.size_array[0] = quint32(paragraph.length) + 1;
-        block.size_array[1] = 1;
-        block.size_array[2] = 1;
-        block.format = b == 0 ? firstBlock.format : blockFormat;
-        if (b == separators) {
-            block.revision = lastRevision;
-            break;
-        }
-        addFragment(textStart + text.size() + int(b), 1, textFormat);
-        if (paragraph.length > 0) {
-            block.revision = lastRevision;
-            lastRevision = revision;
-        } else {
-            block.revision = revision;
-        }
-    }
-    addFragment(lastFragment.stringPosition, 1, lastFragment.format);
+    const Nodes nodes{paragraphs, fragments, blocks, textStart, textStart + text.size(), textFormat, blockFormat,
+                      revision, keeperOfRevision(paragraphs), firstBlock.revision};
+    fillInParallel(nodes);
+    QTextFragmentData &last = fragments[fragmentCount];
+    last.size_array[0] = 1;
+    last.stringPosition = lastFragment.stringPosition;
+    last.format = lastFragment.format;
+    blocks[1].format = firstBlock.format;
     blocks[1].userState = firstBlock.userState;
     blocks[1].hidden = firstBlock.hidden;
 
