@@ -84,8 +84,6 @@ static_assert(sizeof(QTextFragmentData) == 32 && sizeof(QTextBlockData) == 72,
 constexpr quint32 red = 0;
 constexpr quint32 black = 1;
 
-constexpr int noSeparator = -1;
-
 // A paragraph of the text: where it starts, how long it is without its end.
 struct Paragraph
 {
