@@ -105,7 +105,9 @@ bool endsParagraph(QChar c)
 std::vector<Paragraph> paragraphsOf(const QString &text)
 {
     std::vector<Paragraph> paragraphs;
-    paragraphs.reserve(size_t(text.size() / 40 + 1));
+    // Room for lines of 8 characters on average, pages of it only taken once
+    // written: as it grew, a vector would leave its smaller copies in the heap.
+    paragraphs.reserve(size_t(text.size() / 8 + 1));
     const QChar *units = text.constData();
     const int size = text.size();
     int start = 0;
