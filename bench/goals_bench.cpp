@@ -297,7 +297,7 @@ const bool registered = [] {
         }, 3);
         addRatio(QStringLiteral("first paint at start-up, %1 / 10 KB").arg(sizeLabel(bytes)), large, smallStart, 2);
     }
-    for (qint64 bytes : {10 * MB, 50 * MB}) {
+    for (qint64 bytes : {10 * MB, 50 * MB, 100 * MB}) {
         const QString loaded = registerTimed(name(QStringLiteral("StartUpUntilLoaded"), bytes), [bytes](benchmark::State &state) {
             startUp(state, shortLinesFile(scaledSize(bytes)), true);
         }, 3);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/documentloader.h"
 
+#include "document/bulkdocument.h"
 #include "document/textfile.h"
 
 #include <QEvent>
@@ -86,8 +87,9 @@ void DocumentLoader::readAndBuild(Reading &reading, QThread *receiver)
     const QString text = std::move(reading.decoded.text);
     auto document = std::make_unique<QTextDocument>();
     document->setUndoRedoEnabled(false);
+    // All at once where the toolkit allows it, else in pieces.
+    int done = buildPlainDocument(document.get(), text) ? text.size() : 0;
     QTextCursor tail(document.get());
-    int done = 0;
     while (done < text.size()) {
         if (reading.cancelled)
             return;

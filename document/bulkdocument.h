@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+class QString;
+class QTextDocument;
+
+// Fills `document` with `text` as QTextCursor::insertText would fill it, but
+// in time linear in the text: the document's text buffer and its fragment and
+// block trees are built directly, in position order, already balanced. Only a
+// fresh document qualifies (one empty paragraph, undo off, no layout, no
+// cursor, no paragraph limit), and only with the toolkit release this was
+// written for; otherwise, or when a first check on a small text finds the two
+// ways differ, it returns false and leaves the document as it was.
+bool buildPlainDocument(QTextDocument *document, const QString &text);
+
+// Inserts `text` into `document` through a cursor, in one edit block as
+// QTextDocument::setPlainText does: what buildPlainDocument builds at once.
+void typeIn(QTextDocument *document, const QString &text);
+
+// Whether buildPlainDocument can work here: the toolkit it runs with is the one
+// it was built for and a small text built both ways gave the same document.
+bool bulkBuildAvailable();
+
+// How the structure of two documents differs (text buffer, every fragment and
+// block with its position, size, format and revision, the format table, the
+// document's revision and counts), or nothing when it does not.
+QString structuralDifference(const QTextDocument &a, const QTextDocument &b);
+
+// What breaks the invariants of a document's fragment and block trees (links,
+// red-black colouring, the sizes kept for the left subtrees, node counts), or
+// nothing when all hold.
+QString treeFault(const QTextDocument &document);
