@@ -25,6 +25,7 @@ class AbandonedJournal;
 class RecoveryJournal;
 struct JournalBase;
 class DocumentLoader;
+class InputQueue;
 class LoadProgress;
 class FileWatch;
 struct MessageAction;
@@ -169,6 +170,7 @@ private:
     MessageBar *messageBar;
     KeyChanges searchTextChanges;
     DocumentLoader *loader = nullptr;
+    InputQueue *inputQueue = nullptr; // what the user does while a file loads
     LoadProgress *loadProgress = nullptr;
     FileWatch *fileWatch = nullptr;
     QString diskNoticeShown; // what the message bar says while it tells of a change on disk

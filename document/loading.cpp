@@ -4,6 +4,7 @@
 #include "app/loadprogress.h"
 #include "document/documentloader.h"
 #include "editing/editorlayout.h"
+#include "editing/inputqueue.h"
 #include "ui_mainwindow.h"
 
 void MainWindow::setUpLoading()
@@ -19,17 +20,18 @@ void MainWindow::setUpLoading()
     connect(loader, &DocumentLoader::completed, this, [this] { loadCompleted(); });
     // The text shown so far is not the file's: the document must not keep its name.
     connect(loader, &DocumentLoader::failed, this, [this] { reportFailedLoad(currentFile); });
+    inputQueue = new InputQueue(ui->textEdit, loader);
     connect(ui->textEdit, &PlainTextEditor::aboutToEdit, this, [this] { completeLoading(); });
 }
 
-// Every command that needs the whole document (an edit, a save, a search,
-// selecting everything) first puts in what is still to come.
+// Saving waits for what is still to come, and for the input held back for it.
 void MainWindow::completeLoading()
 {
-    if (!loader->isLoading())
-        return;
-    loadProgress->showNow();
-    loader->complete();
+    if (loader->isLoading()) {
+        loadProgress->showNow();
+        loader->complete();
+    }
+    inputQueue->replay();
 }
 
 // Ends the load as a load in one step ends, with the document built apart.

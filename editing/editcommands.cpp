@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 
 #include "app/settings.h"
+#include "editing/inputqueue.h"
 #include "ui_mainwindow.h"
 
 #include <QEvent>
@@ -48,7 +49,8 @@ void MainWindow::refreshPaste()
 
 void MainWindow::on_actionCut_triggered()
 {
-    completeLoading();
+    if (inputQueue->defer([this] { on_actionCut_triggered(); }))
+        return;
     ui->textEdit->cut();
 }
 
@@ -60,6 +62,8 @@ void MainWindow::on_actionCopy_triggered()
 
 void MainWindow::on_actionPaste_triggered()
 {
+    if (inputQueue->defer([this] { on_actionPaste_triggered(); }))
+        return;
     ui->textEdit->paste();
 }
 
@@ -75,7 +79,8 @@ void MainWindow::on_actionRedo_triggered()
 
 void MainWindow::on_actionSelect_All_triggered()
 {
-    completeLoading();
+    if (inputQueue->defer([this] { on_actionSelect_All_triggered(); }))
+        return;
     ui->textEdit->selectAll();
 }
 
@@ -126,7 +131,8 @@ void MainWindow::on_actionLeft_to_right_mark_triggered()
 
 void MainWindow::insertMark(QChar mark)
 {
-    completeLoading();
+    if (inputQueue->defer([this, mark] { insertMark(mark); }))
+        return;
     if (refusedAsReadOnly())
         return;
     ui->textEdit->insertPlainText(QString(mark));

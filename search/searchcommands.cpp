@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/mainwindow.h"
 
+#include "editing/inputqueue.h"
 #include "search/qmatch.h"
 #include "search/searchcache.h"
 #include "search/searchkey.h"
@@ -40,7 +41,8 @@ void MainWindow::findMatch(bool forward)
     const QString findText = ui->plainFind->document()->toPlainText();
     if (findText.isEmpty())
         return;
-    completeLoading();
+    if (inputQueue->defer([this, forward] { findMatch(forward); }))
+        return;
     bringSearchTextUpToDate();
     searchPattern = searchKey(findText);
 
@@ -74,7 +76,8 @@ void MainWindow::replaceMatch(bool forward)
     const QString findText = ui->plainFind->document()->toPlainText();
     if (findText.isEmpty())
         return;
-    completeLoading();
+    if (inputQueue->defer([this, forward] { replaceMatch(forward); }))
+        return;
     if (refusedAsReadOnly())
         return;
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/messagebar.h"
 #include "app/startup.h"
+#include "document/documentloader.h"
 #include "document/interruptedsave.h"
 #include "document/textfile.h"
 #include "testsupport.h"
@@ -390,6 +391,7 @@ void InterruptedSaveTest::killedSaveIsCleared()
     } else {
         window.loadFile(path);
         ui->actionSelect_All->trigger();
+        QTRY_VERIFY(!window.findChild<DocumentLoader *>()->isLoading());
     }
     if (!inPlace) {
         QCOMPARE(saveFiles(folder), QStringList());

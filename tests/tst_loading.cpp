@@ -11,6 +11,7 @@
 
 #include <QClipboard>
 #include <QFileDialog>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -111,6 +112,50 @@ void loadInPieces(MainWindow &window)
     loaderOf(window)->setSizes(1024, 512);
 }
 
+// Does to the window's editor what `action` names, as the user would.
+void act(MainWindow &window, const QString &action)
+{
+    Ui_MainWindow *ui = MainWindowProbe::ui(window);
+    QTextEdit *edit = ui->textEdit;
+    if (action == QLatin1String("type")) {
+        QTest::keyClicks(edit, QStringLiteral("abc"));
+    } else if (action == QLatin1String("lines")) {
+        QTest::keyClicks(edit, QStringLiteral("abc"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        // Persian, as an input method gives it.
+        QInputMethodEvent composed;
+        composed.setCommitString(QString::fromUtf8("\u0645\u062A\u0646\u200C\u0647\u0627 x"));
+        QCoreApplication::sendEvent(edit, &composed);
+        QTest::keyClick(edit, Qt::Key_Return);
+    } else if (action == QLatin1String("end")) {
+        QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(edit, QStringLiteral("xyz"));
+    } else if (action == QLatin1String("selectAll")) {
+        ui->actionSelect_All->trigger();
+        QTest::keyClicks(edit, QStringLiteral("new"));
+    } else if (action == QLatin1String("cut")) {
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClicks(edit, QStringLiteral("after"));
+    } else if (action == QLatin1String("mark")) {
+        QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+        ui->actionRight_to_left_mark->trigger();
+        QTest::keyClicks(edit, QStringLiteral("x"));
+    } else if (action == QLatin1String("find")) {
+        ui->plainFind->setPlainText(QStringLiteral("LAST WORDS"));
+        ui->pushNext->click();
+        QTest::keyClicks(edit, QStringLiteral("found"));
+    } else if (action == QLatin1String("paste")) {
+        QApplication::clipboard()->setText(QStringLiteral("pasted\nlines"));
+        QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
+        ui->actionPaste->trigger();
+    }
+}
+
 } // namespace
 
 class LoadingTest : public QObject, private WindowFixture
@@ -125,8 +170,12 @@ private slots:
     void loadInPiecesEqualsLoadInOneStep();
     void startUpAppliesLayoutModeAfterTheLoad_data();
     void startUpAppliesLayoutModeAfterTheLoad();
-    void commandsCompleteTheLoadFirst_data();
-    void commandsCompleteTheLoadFirst();
+    void savingCompletesTheLoadFirst_data();
+    void savingCompletesTheLoadFirst();
+    void inputWhileLoadingWaitsForTheText_data();
+    void inputWhileLoadingWaitsForTheText();
+    void failedLoadDropsTheInputHeldForIt_data();
+    void failedLoadDropsTheInputHeldForIt();
     void layoutSwitchLeavesTheLoadGoingOn();
     void readerTakesTheLayoutAsItBegins_data();
     void readerTakesTheLayoutAsItBegins();
@@ -292,23 +341,20 @@ void LoadingTest::startUpAppliesLayoutModeAfterTheLoad()
     QCOMPARE(modals.titles(), QStringList());
 }
 
-void LoadingTest::commandsCompleteTheLoadFirst_data()
+void LoadingTest::savingCompletesTheLoadFirst_data()
 {
     QTest::addColumn<QString>("command");
     QTest::newRow("Save") << "save";
     QTest::newRow("Save As") << "saveAs";
     QTest::newRow("Save As onto the file, after one in another form") << "saveAsItself";
-    QTest::newRow("Find") << "find";
-    QTest::newRow("Select All") << "selectAll";
-    QTest::newRow("typing") << "type";
+    QTest::newRow("Save after typing") << "typeThenSave";
 }
 
-void LoadingTest::commandsCompleteTheLoadFirst()
+void LoadingTest::savingCompletesTheLoadFirst()
 {
     QFETCH(QString, command);
     const QByteArray bytes = sampleLines() + "last words\n";
     const QString path = writeFile(QStringLiteral("document.txt"), bytes);
-    const QString text = decodeText(bytes);
     LoadProgress *progress = window->findChild<LoadProgress *>();
     bool progressShown = false;
     connect(loaderOf(*window), &DocumentLoader::progressed, this, [&] { progressShown = !progress->isHidden(); });
@@ -320,6 +366,12 @@ void LoadingTest::commandsCompleteTheLoadFirst()
     if (command == QLatin1String("save")) {
         ui->actionSave->trigger();
         QCOMPARE(readBytes(path), bytes);
+    } else if (command == QLatin1String("typeThenSave")) {
+        // What was typed before goes in first, and is saved.
+        QTest::keyClicks(ui->textEdit, QStringLiteral("abc"));
+        ui->actionSave->trigger();
+        QCOMPARE(readBytes(path), "abc" + bytes);
+        QVERIFY(!MainWindowProbe::modified(*window));
     } else if (command.startsWith(QLatin1String("saveAs"))) {
         const QString copy = command == QLatin1String("saveAs") ? dir->filePath(QStringLiteral("copy.txt")) : path;
         ModalAnswerer modals;
@@ -333,32 +385,89 @@ void LoadingTest::commandsCompleteTheLoadFirst()
         });
         ui->actionSave_As->trigger();
         QCOMPARE(readBytes(copy), bytes);
-    } else if (command == QLatin1String("find")) {
-        ui->plainFind->setPlainText(QStringLiteral("LAST WORDS"));
-        ui->pushNext->click();
-        QCOMPARE(ui->textEdit->textCursor().selectedText(), QStringLiteral("last words"));
-    } else if (command == QLatin1String("selectAll")) {
-        ui->actionSelect_All->trigger();
-        QCOMPARE(ui->textEdit->textCursor().selectionEnd(), text.size());
-    } else if (command == QLatin1String("type")) {
-        QTest::keyClick(ui->textEdit, Qt::Key_X);
-        QCOMPARE(ui->textEdit->toPlainText(), QStringLiteral("x") + text);
-        // The search follows the document the load has put in place.
-        ui->plainFind->setPlainText(QStringLiteral("x") + text.left(3).toUpper());
-        ui->pushNext->click();
-        QCOMPARE(ui->textEdit->textCursor().selectionEnd(), 4);
-        QTest::keyClick(ui->textEdit, Qt::Key_End);
-        QTest::keyClick(ui->textEdit, Qt::Key_Y);
-        ui->pushNext->click();
-        QCOMPARE(MainWindowProbe::searchText(*window), searchKeyOf(ui->textEdit->toPlainText(), false, false));
-        ui->actionUndo->trigger();
-        ui->actionUndo->trigger();
-        QCOMPARE(ui->textEdit->toPlainText(), text);
-        QVERIFY(!ui->actionUndo->isEnabled());
     }
     QVERIFY(!loaderOf(*window)->isLoading());
     QVERIFY(progressShown);
     QVERIFY(progress->isHidden());
+}
+
+void LoadingTest::inputWhileLoadingWaitsForTheText_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("typing") << "type";
+    QTest::newRow("typing, Enter and Backspace") << "lines";
+    QTest::newRow("Ctrl+End, then typing") << "end";
+    QTest::newRow("Select All, then typing") << "selectAll";
+    QTest::newRow("Ctrl+A, Ctrl+X, then typing") << "cut";
+    QTest::newRow("a directional mark from the menu") << "mark";
+    QTest::newRow("Find of words far in the file, then typing") << "find";
+    QTest::newRow("pasting by key and from the menu") << "paste";
+}
+
+// While a file loads, input that needs its whole text waits for it without
+// holding up the window, and then does what it does to a file loaded at once.
+void LoadingTest::inputWhileLoadingWaitsForTheText()
+{
+    QFETCH(QString, action);
+    const QByteArray bytes = sampleLines() + "last words\n";
+    const QString path = writeFile(QStringLiteral("document.txt"), bytes);
+    MainWindow oneStep;
+    oneStep.loadFile(path);
+    QVERIFY(!loaderOf(oneStep)->isLoading());
+    act(oneStep, action);
+    const LoadedState expected = LoadedState::of(oneStep);
+    QVERIFY(expected.rawText != decodeText(bytes));
+
+    window->loadFile(path);
+    QVERIFY(loaderOf(*window)->isLoading());
+    act(*window, action);
+    QVERIFY(loaderOf(*window)->isLoading());
+    QVERIFY(window->findChild<LoadProgress *>()->isHidden());
+    QTRY_COMPARE(ui->textEdit->document()->toRawText(), expected.rawText);
+    LoadedState::of(*window).compare(expected);
+
+    // Input goes in at once again, the search follows the document in place,
+    // and Undo takes everything back to the file's text.
+    QTest::keyClick(ui->textEdit, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(ui->textEdit, QStringLiteral("q"));
+    QCOMPARE(ui->textEdit->toPlainText(), QStringLiteral("q") + oneStep.findChild<QTextEdit *>()->toPlainText());
+    ModalAnswerer modals;
+    modals.answer(QMessageBox::Ok);
+    ui->plainFind->setPlainText(QStringLiteral("Q"));
+    ui->pushNext->click();
+    QCOMPARE(MainWindowProbe::searchText(*window), searchKeyOf(ui->textEdit->toPlainText(), false, false));
+    while (ui->actionUndo->isEnabled())
+        ui->actionUndo->trigger();
+    QCOMPARE(ui->textEdit->toPlainText(), decodeText(bytes));
+}
+
+void LoadingTest::failedLoadDropsTheInputHeldForIt_data()
+{
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("the file removed before it is read") << true;
+    QTest::newRow("New") << false;
+}
+
+// Input held for a load that does not complete goes with the text it was for.
+void LoadingTest::failedLoadDropsTheInputHeldForIt()
+{
+    QFETCH(bool, removed);
+    const QString path = writeFile(QStringLiteral("document.txt"), sampleLines());
+    window->loadFile(path);
+    QVERIFY(loaderOf(*window)->isLoading());
+    QTest::keyClicks(ui->textEdit, QStringLiteral("abc"));
+    ui->actionSelect_All->trigger();
+    if (removed)
+        QVERIFY(QFile::remove(path));
+    else
+        ui->actionNew->trigger();
+    QTRY_VERIFY(!loaderOf(*window)->isLoading());
+    QCoreApplication::processEvents();
+    QCOMPARE(ui->textEdit->toPlainText(), QString());
+    QCOMPARE(window->findChild<MessageBar *>()->message().contains(QStringLiteral("document.txt")), removed);
+    QTest::keyClicks(ui->textEdit, QStringLiteral("z"));
+    QCOMPARE(ui->textEdit->toPlainText(), QStringLiteral("z"));
+    QVERIFY(!ui->textEdit->textCursor().hasSelection());
 }
 
 // A layout switch needs none of the text still to come: the load goes on, and

@@ -670,6 +670,8 @@ void RecoveryTest::backgroundLoadIsJournalled()
     QTextEdit *editor = MainWindowProbe::ui(window)->textEdit;
     editor->moveCursor(QTextCursor::End);
     typeText(editor, QStringLiteral("typed"));
+    // What was typed goes in once the whole text has.
+    QTRY_VERIFY(editor->toPlainText().contains(QStringLiteral("typed")));
     window.findChild<RecoveryJournal *>()->flush();
 
     QCOMPARE(journalFiles().size(), 1);

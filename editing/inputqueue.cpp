@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "editing/inputqueue.h"
+
+#include "document/documentloader.h"
+#include "document/filedrop.h"
+
+#include <QCoreApplication>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+std::shared_ptr<QMimeData> copyOf(const QMimeData *data)
+{
+    auto copy = std::make_shared<QMimeData>();
+    for (const QString &format : data->formats())
+        copy->setData(format, data->data(format));
+    return copy;
+}
+
+// What sends `event` to `target` again later; none for an event the editor
+// may have at once.
+std::function<void()> replayOf(QObject *target, QEvent *event)
+{
+    QPointer<QObject> receiver(target);
+    auto send = [receiver](std::shared_ptr<QEvent> copy) {
+        return [receiver, copy] {
+            if (receiver)
+                QCoreApplication::sendEvent(receiver, copy.get());
+        };
+    };
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        return send(std::make_shared<QKeyEvent>(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
+                                                key->nativeVirtualKey(), key->nativeModifiers(), key->text(),
+                                                key->isAutoRepeat(), ushort(key->count())));
+    }
+    case QEvent::InputMethod:
+        return send(std::make_shared<QInputMethodEvent>(*static_cast<QInputMethodEvent *>(event)));
+    case QEvent::MouseMove:
+        // Without a button held it only hovers.
+        if (static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton)
+            return {};
+        Q_FALLTHROUGH();
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        return send(std::make_shared<QMouseEvent>(mouse->type(), mouse->localPos(), mouse->windowPos(),
+                                                  mouse->screenPos(), mouse->button(), mouse->buttons(),
+                                                  mouse->modifiers(), mouse->source()));
+    }
+    case QEvent::ContextMenu: {
+        const auto *menu = static_cast<QContextMenuEvent *>(event);
+        return send(std::make_shared<QContextMenuEvent>(menu->reason(), menu->pos(), menu->globalPos(),
+                                                        menu->modifiers()));
+    }
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        // A file dropped opens at once, in place of the file loading.
+        if (!FileDropFilter::droppedFile(drop->mimeData()).isEmpty())
+            return {};
+        // The dragged data lasts only as long as the drag.
+        const std::shared_ptr<QMimeData> data = copyOf(drop->mimeData());
+        const QPointF position = drop->posF();
+        const Qt::DropActions actions = drop->possibleActions();
+        const Qt::MouseButtons buttons = drop->mouseButtons();
+        const Qt::KeyboardModifiers modifiers = drop->keyboardModifiers();
+        drop->acceptProposedAction();
+        return [receiver, data, position, actions, buttons, modifiers] {
+            QDropEvent copy(position, actions, data.get(), buttons, modifiers);
+            if (receiver)
+                QCoreApplication::sendEvent(receiver, &copy);
+        };
+    }
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+InputQueue::InputQueue(QTextEdit *editor, DocumentLoader *loader)
+    : QObject(editor)
+    , editor(editor)
+    , loader(loader)
+{
+    editor->installEventFilter(this);
+    editor->viewport()->installEventFilter(this);
+    connect(loader, &DocumentLoader::ended, this, &InputQueue::loadEnded);
+}
+
+bool InputQueue::holding() const
+{
+    return !running && (loader->isLoading() || replayDue);
+}
+
+bool InputQueue::defer(std::function<void()> command)
+{
+    if (!holding())
+        return false;
+    if (queue.empty())
+        heldDocument = editor->document();
+    queue.push_back(std::move(command));
+    return true;
+}
+
+bool InputQueue::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool fromEditor = watched == editor || watched == editor->viewport();
+    if (!fromEditor || !holding())
+        return QObject::eventFilter(watched, event);
+    std::function<void()> replayed = replayOf(watched, event);
+    if (!replayed)
+        return QObject::eventFilter(watched, event);
+    defer(std::move(replayed));
+    event->accept();
+    return true;
+}
+
+// A load that has put its document in place is followed by what was queued
+// for it, once the window has taken the document; any other end drops it.
+void InputQueue::loadEnded()
+{
+    if (queue.empty())
+        return;
+    if (editor->document() == heldDocument) {
+        queue.clear();
+        return;
+    }
+    replayDue = true;
+    QTimer::singleShot(0, this, &InputQueue::replay);
+}
+
+void InputQueue::replay()
+{
+    if (!replayDue || running)
+        return;
+    // Another file has come in the meantime: what was held was for a document gone.
+    if (loader->isLoading())
+        queue.clear();
+    // A command run from here is not held again.
+    while (!queue.empty()) {
+        const std::function<void()> command = std::move(queue.front());
+        queue.pop_front();
+        running = true;
+        command();
+        running = false;
+    }
+    replayDue = false;
+}
