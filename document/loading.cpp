@@ -24,7 +24,8 @@ void MainWindow::setUpLoading()
     connect(ui->textEdit, &PlainTextEditor::aboutToEdit, this, [this] { completeLoading(); });
 }
 
-// Saving waits for what is still to come, and for the input held back for it.
+// A command that cannot wait (a save above all) first puts in what is still
+// to come, and then the input held back for it.
 void MainWindow::completeLoading()
 {
     if (loader->isLoading()) {

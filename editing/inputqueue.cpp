@@ -87,21 +87,40 @@ std::function<void()> replayOf(QObject *target, QEvent *event)
     }
 }
 
+bool isInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::ContextMenu:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 InputQueue::InputQueue(QTextEdit *editor, DocumentLoader *loader)
     : QObject(editor)
     , editor(editor)
+    , viewport(editor->viewport())
     , loader(loader)
 {
     editor->installEventFilter(this);
-    editor->viewport()->installEventFilter(this);
+    viewport->installEventFilter(this);
     connect(loader, &DocumentLoader::ended, this, &InputQueue::loadEnded);
 }
 
 bool InputQueue::holding() const
 {
-    return !running && (loader->isLoading() || replayDue);
+    return !running && loader && (loader->isLoading() || replayDue);
 }
 
 bool InputQueue::defer(std::function<void()> command)
@@ -116,8 +135,9 @@ bool InputQueue::defer(std::function<void()> command)
 
 bool InputQueue::eventFilter(QObject *watched, QEvent *event)
 {
-    const bool fromEditor = watched == editor || watched == editor->viewport();
-    if (!fromEditor || !holding())
+    // The editor gets other events as it is taken down, its children gone.
+    const bool fromEditor = watched == editor || watched == viewport;
+    if (!isInput(event->type()) || !fromEditor || !holding())
         return QObject::eventFilter(watched, event);
     std::function<void()> replayed = replayOf(watched, event);
     if (!replayed)

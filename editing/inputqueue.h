@@ -12,6 +12,7 @@ QT_BEGIN_NAMESPACE
 class QEvent;
 class QTextDocument;
 class QTextEdit;
+class QWidget;
 QT_END_NAMESPACE
 
 class DocumentLoader;
@@ -44,7 +45,8 @@ private:
     void loadEnded();
 
     QTextEdit *editor;
-    DocumentLoader *loader;
+    QWidget *viewport;
+    QPointer<DocumentLoader> loader;
     std::deque<std::function<void()>> queue;
     QPointer<QTextDocument> heldDocument; // the editor's, when the first was queued
     bool replayDue = false;
