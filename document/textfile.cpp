@@ -152,41 +152,6 @@ LineEnds lineEndsFound(bool lf, bool crLf, bool cr)
     return lf ? LineEnds::Lf : crLf ? LineEnds::CrLf : cr ? LineEnds::Cr : LineEnds::None;
 }
 
-// Turns CR LF and lone CRs into line feeds; returns what the line ends were.
-// Inlined into decodeFile, its loop ran a sixth slower (GCC 12).
-Q_NEVER_INLINE LineEnds normaliseLineEnds(QString &text)
-{
-    const int firstCr = text.indexOf(QLatin1Char('\r'));
-    if (firstCr < 0)
-        return lineEndsFound(text.contains(QLatin1Char('\n')), false, false);
-    bool lf = QStringView(text).left(firstCr).indexOf(QLatin1Char('\n')) >= 0;
-    bool crLf = false;
-    bool cr = false;
-    QChar *data = text.data();
-    const int size = text.size();
-    int out = firstCr;
-    for (int in = firstCr; in < size; ++in) {
-        const QChar c = data[in];
-        // One comparison passes nearly every character.
-        if (c.unicode() <= '\r') {
-            if (c == QLatin1Char('\r')) {
-                data[out++] = QLatin1Char('\n');
-                if (in + 1 < size && data[in + 1] == QLatin1Char('\n')) {
-                    ++in;
-                    crLf = true;
-                } else {
-                    cr = true;
-                }
-                continue;
-            }
-            lf = lf || c == QLatin1Char('\n');
-        }
-        data[out++] = c;
-    }
-    text.truncate(out);
-    return lineEndsFound(lf, crLf, cr);
-}
-
 struct SpecialCharacters
 {
     // Control characters that no text holds; tab, line feed, form feed and
@@ -197,23 +162,61 @@ struct SpecialCharacters
     bool documentMarks = false;
 };
 
-SpecialCharacters findSpecialCharacters(const QString &text)
+// What one pass over a decoded text finds in it.
+struct TextFindings
 {
-    SpecialCharacters found;
-    for (QChar c : text) {
-        const char16_t unit = c.unicode();
+    LineEnds lineEnds = LineEnds::None;
+    SpecialCharacters special;
+    int longestParagraph = 0; // between line feeds or paragraph separators
+};
+
+// Turns CR LF and lone CRs into line feeds, and finds what the line ends were,
+// which special characters the text holds and its longest paragraph, all in
+// one pass. Inlined into decodeFile, its loop ran a sixth slower (GCC 12).
+Q_NEVER_INLINE TextFindings normaliseAndLookThrough(QString &text)
+{
+    TextFindings found;
+    bool lf = false;
+    bool crLf = false;
+    bool cr = false;
+    int paragraphStart = 0;
+    const auto endParagraph = [&](int at) {
+        found.longestParagraph = qMax(found.longestParagraph, at - paragraphStart);
+        paragraphStart = at + 1;
+    };
+    const int size = text.size();
+    QChar *data = size > 0 ? text.data() : nullptr;
+    int out = 0;
+    for (int in = 0; in < size; ++in) {
+        char16_t unit = data[in].unicode();
         // Nearly every character lies between the controls and U+2029, which
         // two comparisons tell.
-        if (char16_t(unit - 0x20) < 0x2029 - 0x20 && unit != 0x7F)
-            continue;
-        if (unit < 0x20 || unit == 0x7F)
-            found.controls = found.controls
-                             || (unit != '\t' && unit != '\n' && unit != '\f' && unit != '\r');
-        else if (unit == 0x2029 || unit == 0xFDD0 || unit == 0xFDD1)
-            found.documentMarks = true;
-        if (found.controls && found.documentMarks)
-            break;
+        if (char16_t(unit - 0x20) >= 0x2029 - 0x20 || unit == 0x7F) {
+            if (unit == '\r') {
+                unit = '\n';
+                if (in + 1 < size && data[in + 1] == QLatin1Char('\n')) {
+                    ++in;
+                    crLf = true;
+                } else {
+                    cr = true;
+                }
+                endParagraph(out);
+            } else if (unit == '\n') {
+                lf = true;
+                endParagraph(out);
+            } else if (unit < 0x20 || unit == 0x7F) {
+                found.special.controls = found.special.controls || (unit != '\t' && unit != '\f');
+            } else if (unit == 0x2029 || unit == 0xFDD0 || unit == 0xFDD1) {
+                found.special.documentMarks = true;
+                if (unit == 0x2029)
+                    endParagraph(out);
+            }
+        }
+        data[out++] = QChar(unit);
     }
+    text.truncate(out);
+    found.longestParagraph = qMax(found.longestParagraph, out - paragraphStart);
+    found.lineEnds = lineEndsFound(lf, crLf, cr);
     return found;
 }
 
@@ -639,25 +642,6 @@ QString encodingName(TextEncoding encoding)
     return encoding == TextEncoding::Windows1256 ? QStringLiteral("Windows-1256") : QStringLiteral("UTF-8");
 }
 
-namespace {
-
-int longestParagraphIn(const QString &text)
-{
-    int longest = 0;
-    int start = 0;
-    const QChar *characters = text.constData();
-    const int size = text.size();
-    for (int i = 0; i < size; ++i) {
-        if (characters[i] == QLatin1Char('\n') || characters[i] == QChar::ParagraphSeparator) {
-            longest = qMax(longest, i - start);
-            start = i + 1;
-        }
-    }
-    return qMax(longest, size - start);
-}
-
-} // namespace
-
 DecodedText decodeFile(const QByteArray &bytes)
 {
     DecodedText decoded;
@@ -672,14 +656,14 @@ DecodedText decodeFile(const QByteArray &bytes)
             decoded.encoding = TextEncoding::Windows1256;
         }
     }
-    decoded.form.lineEnds = normaliseLineEnds(decoded.text);
-    const SpecialCharacters special = findSpecialCharacters(decoded.text);
-    decoded.binaryLike = special.controls;
+    const TextFindings found = normaliseAndLookThrough(decoded.text);
+    decoded.form.lineEnds = found.lineEnds;
+    decoded.binaryLike = found.special.controls;
     // Valid UTF-8 and Windows-1256 are written back as they were read, and so
     // are line ends of one kind.
     decoded.form.savedExactly = decoded.form.mark == ByteOrderMark::None
-                                && decoded.form.lineEnds != LineEnds::Mixed && !special.documentMarks;
-    decoded.longestParagraph = longestParagraphIn(decoded.text);
+                                && decoded.form.lineEnds != LineEnds::Mixed && !found.special.documentMarks;
+    decoded.longestParagraph = found.longestParagraph;
     decoded.checksum = Checksum::of(bytes.constData(), bytes.size());
     return decoded;
 }
