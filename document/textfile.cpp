@@ -14,6 +14,9 @@
 #include <QTextCodec>
 #include <QTextDocument>
 
+#include <system_error>
+#include <thread>
+
 #ifdef Q_OS_UNIX
 #include <QDir>
 #include <QRandomGenerator>
@@ -642,8 +645,51 @@ QString encodingName(TextEncoding encoding)
     return encoding == TextEncoding::Windows1256 ? QStringLiteral("Windows-1256") : QStringLiteral("UTF-8");
 }
 
+namespace {
+
+// Takes the checksum of a large file's bytes in a thread of its own while they
+// are decoded: it is the same either way, and costs a sixth of the decoding.
+class BackgroundChecksum
+{
+public:
+    explicit BackgroundChecksum(const QByteArray &bytes)
+        : bytes(bytes)
+    {
+        constexpr int smallestInBackground = 4 * 1024 * 1024;
+        if (bytes.size() < smallestInBackground)
+            return;
+        try {
+            thread = std::thread([this] { sum = Checksum::of(this->bytes.constData(), this->bytes.size()); });
+        } catch (const std::system_error &) {
+        }
+    }
+    ~BackgroundChecksum()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+    BackgroundChecksum(const BackgroundChecksum &) = delete;
+    BackgroundChecksum &operator=(const BackgroundChecksum &) = delete;
+
+    quint64 value()
+    {
+        if (!thread.joinable())
+            return Checksum::of(bytes.constData(), bytes.size());
+        thread.join();
+        return sum;
+    }
+
+private:
+    const QByteArray &bytes;
+    quint64 sum = 0;
+    std::thread thread;
+};
+
+} // namespace
+
 DecodedText decodeFile(const QByteArray &bytes)
 {
+    BackgroundChecksum checksum(bytes);
     DecodedText decoded;
     if (const MarkBytes *mark = findByteOrderMark(bytes)) {
         decoded.form.mark = mark->mark;
@@ -664,7 +710,7 @@ DecodedText decodeFile(const QByteArray &bytes)
     decoded.form.savedExactly = decoded.form.mark == ByteOrderMark::None
                                 && decoded.form.lineEnds != LineEnds::Mixed && !found.special.documentMarks;
     decoded.longestParagraph = found.longestParagraph;
-    decoded.checksum = Checksum::of(bytes.constData(), bytes.size());
+    decoded.checksum = checksum.value();
     return decoded;
 }
 
