@@ -14,8 +14,10 @@
 #include <QTextCodec>
 #include <QTextDocument>
 
+#include <cstring>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <QDir>
@@ -168,9 +170,23 @@ struct SpecialCharacters
 // What one pass over a decoded text finds in it.
 struct TextFindings
 {
-    LineEnds lineEnds = LineEnds::None;
+    bool lf = false;
+    bool crLf = false;
+    bool cr = false;
     SpecialCharacters special;
     int longestParagraph = 0; // between line feeds or paragraph separators
+
+    LineEnds lineEnds() const { return lineEndsFound(lf, crLf, cr); }
+    // Adds what a text holds that follows one ending with a line feed.
+    void add(const TextFindings &next)
+    {
+        lf = lf || next.lf;
+        crLf = crLf || next.crLf;
+        cr = cr || next.cr;
+        special.controls = special.controls || next.special.controls;
+        special.documentMarks = special.documentMarks || next.special.documentMarks;
+        longestParagraph = qMax(longestParagraph, next.longestParagraph);
+    }
 };
 
 // Turns CR LF and lone CRs into line feeds, and finds what the line ends were,
@@ -179,9 +195,6 @@ struct TextFindings
 Q_NEVER_INLINE TextFindings normaliseAndLookThrough(QString &text)
 {
     TextFindings found;
-    bool lf = false;
-    bool crLf = false;
-    bool cr = false;
     int paragraphStart = 0;
     const auto endParagraph = [&](int at) {
         found.longestParagraph = qMax(found.longestParagraph, at - paragraphStart);
@@ -199,13 +212,13 @@ Q_NEVER_INLINE TextFindings normaliseAndLookThrough(QString &text)
                 unit = '\n';
                 if (in + 1 < size && data[in + 1] == QLatin1Char('\n')) {
                     ++in;
-                    crLf = true;
+                    found.crLf = true;
                 } else {
-                    cr = true;
+                    found.cr = true;
                 }
                 endParagraph(out);
             } else if (unit == '\n') {
-                lf = true;
+                found.lf = true;
                 endParagraph(out);
             } else if (unit < 0x20 || unit == 0x7F) {
                 found.special.controls = found.special.controls || (unit != '\t' && unit != '\f');
@@ -219,7 +232,6 @@ Q_NEVER_INLINE TextFindings normaliseAndLookThrough(QString &text)
     }
     text.truncate(out);
     found.longestParagraph = qMax(found.longestParagraph, out - paragraphStart);
-    found.lineEnds = lineEndsFound(lf, crLf, cr);
     return found;
 }
 
@@ -685,25 +697,97 @@ private:
     std::thread thread;
 };
 
+// Decodes UTF-8 and looks through the text as normaliseAndLookThrough does;
+// a large file in parts that each end after a line feed, in threads of their
+// own. False when the bytes are not valid UTF-8.
+bool decodeUtf8InParts(const QByteArray &bytes, QString *text, TextFindings *found)
+{
+    constexpr qint64 bytesPerPart = 8 * 1024 * 1024;
+    const qint64 cores = qBound(1u, std::thread::hardware_concurrency(), 4u);
+    const int size = bytes.size();
+    const size_t parts = size_t(qBound(qint64(1), size / bytesPerPart, cores));
+    struct Part
+    {
+        int start = 0;
+        int end = 0;
+        QString text;
+        bool valid = false;
+        TextFindings found;
+    };
+    std::vector<Part> pieces(parts);
+    const char *data = bytes.constData();
+    for (size_t k = 0, start = 0; k < parts; ++k) {
+        int end = size;
+        if (k + 1 < parts) {
+            // A line feed byte is a character of its own in UTF-8, and no CR LF
+            // or paragraph spans it.
+            const int from = qMax(int(start), int(qint64(size) * qint64(k + 1) / qint64(parts)));
+            const void *lineFeed = std::memchr(data + from, '\n', size_t(size - from));
+            end = lineFeed ? int(static_cast<const char *>(lineFeed) - data) + 1 : size;
+        }
+        pieces[k].start = int(start);
+        pieces[k].end = end;
+        start = size_t(end);
+    }
+    const auto decodePart = [&pieces, data](size_t k) {
+        Part &part = pieces[k];
+        part.text = decodeUtf8(data + part.start, part.end - part.start, &part.valid);
+        if (part.valid)
+            part.found = normaliseAndLookThrough(part.text);
+    };
+    std::vector<std::thread> threads;
+    for (size_t k = 0; k + 1 < parts; ++k) {
+        try {
+            threads.emplace_back(decodePart, k);
+        } catch (const std::system_error &) {
+            decodePart(k);
+        }
+    }
+    decodePart(parts - 1);
+    for (std::thread &thread : threads)
+        thread.join();
+
+    int units = 0;
+    for (const Part &part : pieces) {
+        if (!part.valid)
+            return false;
+        units += part.text.size();
+    }
+    if (parts == 1) {
+        *text = std::move(pieces.front().text);
+        *found = pieces.front().found;
+        return true;
+    }
+    QString whole(units, Qt::Uninitialized);
+    QChar *out = whole.data();
+    *found = TextFindings();
+    for (Part &part : pieces) {
+        std::memcpy(static_cast<void *>(out), part.text.constData(), size_t(part.text.size()) * sizeof(QChar));
+        out += part.text.size();
+        part.text = QString();
+        found->add(part.found);
+    }
+    *text = std::move(whole);
+    return true;
+}
+
 } // namespace
 
 DecodedText decodeFile(const QByteArray &bytes)
 {
     BackgroundChecksum checksum(bytes);
     DecodedText decoded;
+    TextFindings found;
     if (const MarkBytes *mark = findByteOrderMark(bytes)) {
         decoded.form.mark = mark->mark;
         decoded.text = decodeWith(mark->mark, bytes.constData() + mark->size, bytes.size() - mark->size);
-    } else {
-        bool valid = false;
-        decoded.text = decodeUtf8(bytes.constData(), bytes.size(), &valid);
-        if (!valid) {
-            decoded.text = decodeWindows1256(bytes.constData(), bytes.size());
-            decoded.encoding = TextEncoding::Windows1256;
-        }
+        found = normaliseAndLookThrough(decoded.text);
+    } else if (!decodeUtf8InParts(bytes, &decoded.text, &found)) {
+        decoded.text = decodeWindows1256(bytes.constData(), bytes.size());
+        decoded.encoding = TextEncoding::Windows1256;
+        found = normaliseAndLookThrough(decoded.text);
     }
-    const TextFindings found = normaliseAndLookThrough(decoded.text);
-    decoded.form.lineEnds = found.lineEnds;
+    decoded.form.lineEnds = found.lineEnds();
     decoded.binaryLike = found.special.controls;
     // Valid UTF-8 and Windows-1256 are written back as they were read, and so
     // are line ends of one kind.
