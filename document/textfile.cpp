@@ -702,7 +702,10 @@ private:
 // own. False when the bytes are not valid UTF-8.
 bool decodeUtf8InParts(const QByteArray &bytes, QString *text, TextFindings *found)
 {
-    constexpr qint64 bytesPerPart = 8 * 1024 * 1024;
+    // A part's text takes more than 32 MB, which the C library does not keep
+    // in its heap for later: freed, a smaller one would leave it keeping every
+    // block of a few megabytes freed later, such as the paragraph lengths.
+    constexpr qint64 bytesPerPart = 17 * 1024 * 1024;
     const qint64 cores = qBound(1u, std::thread::hardware_concurrency(), 4u);
     const int size = bytes.size();
     const size_t parts = size_t(qBound(qint64(1), size / bytesPerPart, cores));

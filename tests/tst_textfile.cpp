@@ -274,7 +274,7 @@ void TextFileTest::decodeLargeFileInParts()
     QByteArray bytes;
     QString expected;
     int longest = 0;
-    for (int line = 0; bytes.size() < 40 * 1024 * 1024; ++line) {
+    for (int line = 0; bytes.size() < 60 * 1024 * 1024; ++line) {
         const QByteArray text = QByteArray("\xD9\x85\xDB\x8C\xE2\x80\x8C line ").repeated(1 + line % 13);
         const QByteArray end = line % 5 == 0 ? "\r\n" : line % 7 == 0 ? "\r" : line % 11 == 0 ? "\xE2\x80\xA9" : "\n";
         bytes += text + end;
