@@ -64,9 +64,13 @@ const MarkBytes *findByteOrderMark(const QByteArray &bytes)
     return nullptr;
 }
 
-QString decodeUtf8(const char *data, int size, bool *valid = nullptr)
+QTextCodec *utf8Codec()
 {
-    QTextCodec *codec = QTextCodec::codecForName("UTF-8");
+    return QTextCodec::codecForName("UTF-8");
+}
+
+QString decodeUtf8(const char *data, int size, bool *valid = nullptr, QTextCodec *codec = utf8Codec())
+{
     // The mark is already gone; a second U+FEFF is text and must stay.
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     QString text = codec->toUnicode(data, size, &state);
@@ -732,9 +736,12 @@ bool decodeUtf8InParts(const QByteArray &bytes, QString *text, TextFindings *fou
         pieces[k].end = end;
         start = size_t(end);
     }
-    const auto decodePart = [&pieces, data](size_t k) {
+    // Looked up once, before the threads start: the lookup goes through the
+    // toolkit's table of codecs, shared by every thread.
+    QTextCodec *codec = utf8Codec();
+    const auto decodePart = [&pieces, data, codec](size_t k) {
         Part &part = pieces[k];
-        part.text = decodeUtf8(data + part.start, part.end - part.start, &part.valid);
+        part.text = decodeUtf8(data + part.start, part.end - part.start, &part.valid, codec);
         if (part.valid)
             part.found = normaliseAndLookThrough(part.text);
     };
