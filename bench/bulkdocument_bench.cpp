@@ -2,6 +2,7 @@
 #include "benchsupport.h"
 
 #include "document/bulkdocument.h"
+#include "document/textfile.h"
 
 #include <QTextDocument>
 
@@ -30,15 +31,32 @@ void buildDocument(benchmark::State &state, qint64 bytes, bool atOnce)
     }
 }
 
+// What the reader does before the build: the file's bytes decoded, their line
+// ends normalised, the text looked through, the bytes' checksum taken.
+void decodeBytes(benchmark::State &state, qint64 bytes)
+{
+    const QByteArray file = mixedDocument(bytes).toUtf8();
+    for (auto _ : state) {
+        DecodedText decoded = decodeFile(file);
+        benchmark::DoNotOptimize(decoded.checksum);
+        state.PauseTiming();
+        decoded = DecodedText();
+        state.ResumeTiming();
+    }
+}
+
 const bool registered = [] {
-    for (qint64 bytes : {10 * MB, 50 * MB}) {
+    for (qint64 bytes : {10 * MB, 50 * MB, 100 * MB}) {
         const qint64 scaled = scaledSize(bytes);
         const QString label = sizeLabel(bytes);
         const QString atOnce = registerTimed(QStringLiteral("DocumentBuild/AtOnce/%1").arg(label),
                                              [scaled](benchmark::State &state) { buildDocument(state, scaled, true); }, 3);
         const QString typed = registerTimed(QStringLiteral("DocumentBuild/InsertText/%1").arg(label),
                                             [scaled](benchmark::State &state) { buildDocument(state, scaled, false); }, 1);
+        const QString decoded = registerTimed(QStringLiteral("DocumentBuild/Decode/%1").arg(label),
+                                              [scaled](benchmark::State &state) { decodeBytes(state, scaled); }, 3);
         addTime(QStringLiteral("document of %1 built at once").arg(label), atOnce);
+        addTime(QStringLiteral("file of %1 decoded").arg(label), decoded);
         addRatio(QStringLiteral("document of %1 built at once / through the cursor").arg(label), atOnce, typed, 0.1);
     }
     return true;

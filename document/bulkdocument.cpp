@@ -241,6 +241,7 @@ struct Nodes
     int revision; // the edit's
     size_t keeper; // the paragraph that keeps its revision
     int keptRevision;
+    int *lengths; // of the paragraphs, when asked for
 };
 
 // Inserting a paragraph end at the end of a paragraph leaves the paragraph's
@@ -281,6 +282,8 @@ void fillNodes(const Nodes &nodes, size_t first, size_t end, quint32 f)
         block.size_array[2] = 1;
         block.format = nodes.blockFormat;
         block.revision = b == nodes.keeper ? nodes.keptRevision : nodes.revision;
+        if (nodes.lengths)
+            nodes.lengths[b] = paragraph.length + 1;
     }
 }
 
@@ -325,7 +328,9 @@ bool tooLong(const QString &buffer, const QString &text, size_t separators)
     return qint64(buffer.size()) + text.size() + qint64(separators) > longest;
 }
 
-bool buildDirectly(QTextDocument *document, const QString &text)
+// `owner`, when given, holds `text` and is emptied once the buffer has its copy.
+bool buildDirectly(QTextDocument *document, const QString &text, QVector<int> *paragraphLengths = nullptr,
+                   QString *owner = nullptr)
 {
     QTextDocumentPrivate *d = document->docHandle();
     if (!d || !isFresh(*document, *d))
@@ -333,6 +338,10 @@ bool buildDirectly(QTextDocument *document, const QString &text)
     if (text.isEmpty()) {
         d->beginEditBlock();
         d->endEditBlock();
+        if (paragraphLengths)
+            *paragraphLengths = {1};
+        if (owner)
+            *owner = QString();
         return true;
     }
     const std::vector<Paragraph> paragraphs = paragraphsOf(text);
@@ -373,15 +382,21 @@ bool buildDirectly(QTextDocument *document, const QString &text)
     QChar *units = filled.data();
     preferHugePages(units, size_t(filled.size()) * sizeof(QChar));
     std::memcpy(static_cast<void *>(units), buffer.constData(), size_t(textStart) * sizeof(QChar));
+    const int separatorsStart = textStart + text.size();
     std::memcpy(static_cast<void *>(units + textStart), text.constData(), size_t(text.size()) * sizeof(QChar));
-    std::fill(units + textStart + text.size(), units + filled.size(), QChar(QChar::ParagraphSeparator));
+    std::fill(units + separatorsStart, units + filled.size(), QChar(QChar::ParagraphSeparator));
+    if (owner)
+        *owner = QString();
+    if (paragraphLengths)
+        paragraphLengths->resize(int(paragraphs.size()));
 
     d->beginEditBlock();
     const int revision = document->revision();
     buffer = std::move(filled);
 
-    const Nodes nodes{paragraphs, fragments, blocks, textStart, textStart + text.size(), textFormat, blockFormat,
-                      revision, keeperOfRevision(paragraphs), firstBlock.revision};
+    const Nodes nodes{paragraphs, fragments, blocks, textStart, separatorsStart, textFormat, blockFormat,
+                      revision, keeperOfRevision(paragraphs), firstBlock.revision,
+                      paragraphLengths ? paragraphLengths->data() : nullptr};
     fillInParallel(nodes);
     QTextFragmentData &last = fragments[fragmentCount];
     last.size_array[0] = 1;
@@ -567,6 +582,11 @@ bool buildPlainDocument(QTextDocument *document, const QString &text)
     return bulkBuildAvailable() && buildDirectly(document, text);
 }
 
+bool buildPlainDocument(QTextDocument *document, QString &&text, QVector<int> *paragraphLengths)
+{
+    return bulkBuildAvailable() && buildDirectly(document, text, paragraphLengths, &text);
+}
+
 bool bulkBuildAvailable()
 {
     static const bool available = [] {
@@ -613,6 +633,11 @@ QString treeFault(const QTextDocument &document)
 #else
 
 bool buildPlainDocument(QTextDocument *, const QString &)
+{
+    return false;
+}
+
+bool buildPlainDocument(QTextDocument *, QString &&, QVector<int> *)
 {
     return false;
 }

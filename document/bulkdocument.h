@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QVector>
+
 class QString;
 class QTextDocument;
 
@@ -12,6 +14,13 @@ class QTextDocument;
 // written for; otherwise, or when a first check on a small text finds the two
 // ways differ, it returns false and leaves the document as it was.
 bool buildPlainDocument(QTextDocument *document, const QString &text);
+
+// The same, taking the text: it is freed as soon as the document holds a copy,
+// before the document's trees fill their memory. `paragraphLengths` gets the
+// length of each of the document's paragraphs, its end counted, as
+// QTextBlock::length() gives it. When this returns false, the text and the
+// document are as they were.
+bool buildPlainDocument(QTextDocument *document, QString &&text, QVector<int> *paragraphLengths);
 
 // Inserts `text` into `document` through a cursor, in one edit block as
 // QTextDocument::setPlainText does: what buildPlainDocument builds at once.

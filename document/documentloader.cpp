@@ -84,11 +84,13 @@ void DocumentLoader::readAndBuild(Reading &reading, QThread *receiver)
     reading.read = readTextFile(reading.path, &reading.decoded, &reading.error, &reading.identity);
     if (!reading.read || reading.cancelled)
         return;
-    const QString text = std::move(reading.decoded.text);
+    QString text = std::move(reading.decoded.text);
     auto document = std::make_unique<QTextDocument>();
     document->setUndoRedoEnabled(false);
-    // All at once where the toolkit allows it, else in pieces.
-    int done = buildPlainDocument(document.get(), text) ? text.size() : 0;
+    // All at once where the toolkit allows it, which leaves no text to put in
+    // pieces, else in pieces.
+    const bool built = buildPlainDocument(document.get(), std::move(text), &reading.paragraphLengths);
+    int done = 0;
     QTextCursor tail(document.get());
     while (done < text.size()) {
         if (reading.cancelled)
@@ -107,9 +109,11 @@ void DocumentLoader::readAndBuild(Reading &reading, QThread *receiver)
         reading.permille = int(qint64(done) * 1000 / text.size());
     }
     tail = QTextCursor();
-    reading.paragraphLengths.reserve(document->blockCount());
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-        reading.paragraphLengths.append(block.length());
+    if (!built) {
+        reading.paragraphLengths.reserve(document->blockCount());
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            reading.paragraphLengths.append(block.length());
+    }
     document->setUndoRedoEnabled(true);
     document->setModified(false);
     if (reading.ready)

@@ -14,6 +14,11 @@
 #include <QTextCodec>
 #include <QTextDocument>
 
+#include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
+
 #ifdef Q_OS_UNIX
 #include <QDir>
 #include <QRandomGenerator>
@@ -59,9 +64,13 @@ const MarkBytes *findByteOrderMark(const QByteArray &bytes)
     return nullptr;
 }
 
-QString decodeUtf8(const char *data, int size, bool *valid = nullptr)
+QTextCodec *utf8Codec()
 {
-    QTextCodec *codec = QTextCodec::codecForName("UTF-8");
+    return QTextCodec::codecForName("UTF-8");
+}
+
+QString decodeUtf8(const char *data, int size, bool *valid = nullptr, QTextCodec *codec = utf8Codec())
+{
     // The mark is already gone; a second U+FEFF is text and must stay.
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     QString text = codec->toUnicode(data, size, &state);
@@ -152,41 +161,6 @@ LineEnds lineEndsFound(bool lf, bool crLf, bool cr)
     return lf ? LineEnds::Lf : crLf ? LineEnds::CrLf : cr ? LineEnds::Cr : LineEnds::None;
 }
 
-// Turns CR LF and lone CRs into line feeds; returns what the line ends were.
-// Inlined into decodeFile, its loop ran a sixth slower (GCC 12).
-Q_NEVER_INLINE LineEnds normaliseLineEnds(QString &text)
-{
-    const int firstCr = text.indexOf(QLatin1Char('\r'));
-    if (firstCr < 0)
-        return lineEndsFound(text.contains(QLatin1Char('\n')), false, false);
-    bool lf = QStringView(text).left(firstCr).indexOf(QLatin1Char('\n')) >= 0;
-    bool crLf = false;
-    bool cr = false;
-    QChar *data = text.data();
-    const int size = text.size();
-    int out = firstCr;
-    for (int in = firstCr; in < size; ++in) {
-        const QChar c = data[in];
-        // One comparison passes nearly every character.
-        if (c.unicode() <= '\r') {
-            if (c == QLatin1Char('\r')) {
-                data[out++] = QLatin1Char('\n');
-                if (in + 1 < size && data[in + 1] == QLatin1Char('\n')) {
-                    ++in;
-                    crLf = true;
-                } else {
-                    cr = true;
-                }
-                continue;
-            }
-            lf = lf || c == QLatin1Char('\n');
-        }
-        data[out++] = c;
-    }
-    text.truncate(out);
-    return lineEndsFound(lf, crLf, cr);
-}
-
 struct SpecialCharacters
 {
     // Control characters that no text holds; tab, line feed, form feed and
@@ -197,23 +171,71 @@ struct SpecialCharacters
     bool documentMarks = false;
 };
 
-SpecialCharacters findSpecialCharacters(const QString &text)
+// What one pass over a decoded text finds in it.
+struct TextFindings
 {
-    SpecialCharacters found;
-    for (QChar c : text) {
-        const char16_t unit = c.unicode();
+    bool lf = false;
+    bool crLf = false;
+    bool cr = false;
+    SpecialCharacters special;
+    int longestParagraph = 0; // between line feeds or paragraph separators
+
+    LineEnds lineEnds() const { return lineEndsFound(lf, crLf, cr); }
+    // Adds what a text holds that follows one ending with a line feed.
+    void add(const TextFindings &next)
+    {
+        lf = lf || next.lf;
+        crLf = crLf || next.crLf;
+        cr = cr || next.cr;
+        special.controls = special.controls || next.special.controls;
+        special.documentMarks = special.documentMarks || next.special.documentMarks;
+        longestParagraph = qMax(longestParagraph, next.longestParagraph);
+    }
+};
+
+// Turns CR LF and lone CRs into line feeds, and finds what the line ends were,
+// which special characters the text holds and its longest paragraph, all in
+// one pass. Inlined into decodeFile, its loop ran a sixth slower (GCC 12).
+Q_NEVER_INLINE TextFindings normaliseAndLookThrough(QString &text)
+{
+    TextFindings found;
+    int paragraphStart = 0;
+    const auto endParagraph = [&](int at) {
+        found.longestParagraph = qMax(found.longestParagraph, at - paragraphStart);
+        paragraphStart = at + 1;
+    };
+    const int size = text.size();
+    QChar *data = size > 0 ? text.data() : nullptr;
+    int out = 0;
+    for (int in = 0; in < size; ++in) {
+        char16_t unit = data[in].unicode();
         // Nearly every character lies between the controls and U+2029, which
         // two comparisons tell.
-        if (char16_t(unit - 0x20) < 0x2029 - 0x20 && unit != 0x7F)
-            continue;
-        if (unit < 0x20 || unit == 0x7F)
-            found.controls = found.controls
-                             || (unit != '\t' && unit != '\n' && unit != '\f' && unit != '\r');
-        else if (unit == 0x2029 || unit == 0xFDD0 || unit == 0xFDD1)
-            found.documentMarks = true;
-        if (found.controls && found.documentMarks)
-            break;
+        if (char16_t(unit - 0x20) >= 0x2029 - 0x20 || unit == 0x7F) {
+            if (unit == '\r') {
+                unit = '\n';
+                if (in + 1 < size && data[in + 1] == QLatin1Char('\n')) {
+                    ++in;
+                    found.crLf = true;
+                } else {
+                    found.cr = true;
+                }
+                endParagraph(out);
+            } else if (unit == '\n') {
+                found.lf = true;
+                endParagraph(out);
+            } else if (unit < 0x20 || unit == 0x7F) {
+                found.special.controls = found.special.controls || (unit != '\t' && unit != '\f');
+            } else if (unit == 0x2029 || unit == 0xFDD0 || unit == 0xFDD1) {
+                found.special.documentMarks = true;
+                if (unit == 0x2029)
+                    endParagraph(out);
+            }
+        }
+        data[out++] = QChar(unit);
     }
+    text.truncate(out);
+    found.longestParagraph = qMax(found.longestParagraph, out - paragraphStart);
     return found;
 }
 
@@ -641,46 +663,148 @@ QString encodingName(TextEncoding encoding)
 
 namespace {
 
-int longestParagraphIn(const QString &text)
+// Takes the checksum of a large file's bytes in a thread of its own while they
+// are decoded: it is the same either way, and costs a sixth of the decoding.
+class BackgroundChecksum
 {
-    int longest = 0;
-    int start = 0;
-    const QChar *characters = text.constData();
-    const int size = text.size();
-    for (int i = 0; i < size; ++i) {
-        if (characters[i] == QLatin1Char('\n') || characters[i] == QChar::ParagraphSeparator) {
-            longest = qMax(longest, i - start);
-            start = i + 1;
+public:
+    explicit BackgroundChecksum(const QByteArray &bytes)
+        : bytes(bytes)
+    {
+        constexpr int smallestInBackground = 4 * 1024 * 1024;
+        if (bytes.size() < smallestInBackground)
+            return;
+        try {
+            thread = std::thread([this] { sum = Checksum::of(this->bytes.constData(), this->bytes.size()); });
+        } catch (const std::system_error &) {
         }
     }
-    return qMax(longest, size - start);
+    ~BackgroundChecksum()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+    BackgroundChecksum(const BackgroundChecksum &) = delete;
+    BackgroundChecksum &operator=(const BackgroundChecksum &) = delete;
+
+    quint64 value()
+    {
+        if (!thread.joinable())
+            return Checksum::of(bytes.constData(), bytes.size());
+        thread.join();
+        return sum;
+    }
+
+private:
+    const QByteArray &bytes;
+    quint64 sum = 0;
+    std::thread thread;
+};
+
+// Decodes UTF-8 and looks through the text as normaliseAndLookThrough does;
+// a large file in parts that each end after a line feed, in threads of their
+// own. False when the bytes are not valid UTF-8.
+bool decodeUtf8InParts(const QByteArray &bytes, QString *text, TextFindings *found)
+{
+    // A part's text takes more than 32 MB, which the C library does not keep
+    // in its heap for later: freed, a smaller one would leave it keeping every
+    // block of a few megabytes freed later, such as the paragraph lengths.
+    constexpr qint64 bytesPerPart = 17 * 1024 * 1024;
+    const qint64 cores = qBound(1u, std::thread::hardware_concurrency(), 4u);
+    const int size = bytes.size();
+    const size_t parts = size_t(qBound(qint64(1), size / bytesPerPart, cores));
+    struct Part
+    {
+        int start = 0;
+        int end = 0;
+        QString text;
+        bool valid = false;
+        TextFindings found;
+    };
+    std::vector<Part> pieces(parts);
+    const char *data = bytes.constData();
+    for (size_t k = 0, start = 0; k < parts; ++k) {
+        int end = size;
+        if (k + 1 < parts) {
+            // A line feed byte is a character of its own in UTF-8, and no CR LF
+            // or paragraph spans it.
+            const int from = qMax(int(start), int(qint64(size) * qint64(k + 1) / qint64(parts)));
+            const void *lineFeed = std::memchr(data + from, '\n', size_t(size - from));
+            end = lineFeed ? int(static_cast<const char *>(lineFeed) - data) + 1 : size;
+        }
+        pieces[k].start = int(start);
+        pieces[k].end = end;
+        start = size_t(end);
+    }
+    // Looked up once, before the threads start: the lookup goes through the
+    // toolkit's table of codecs, shared by every thread.
+    QTextCodec *codec = utf8Codec();
+    const auto decodePart = [&pieces, data, codec](size_t k) {
+        Part &part = pieces[k];
+        part.text = decodeUtf8(data + part.start, part.end - part.start, &part.valid, codec);
+        if (part.valid)
+            part.found = normaliseAndLookThrough(part.text);
+    };
+    std::vector<std::thread> threads;
+    for (size_t k = 0; k + 1 < parts; ++k) {
+        try {
+            threads.emplace_back(decodePart, k);
+        } catch (const std::system_error &) {
+            decodePart(k);
+        }
+    }
+    decodePart(parts - 1);
+    for (std::thread &thread : threads)
+        thread.join();
+
+    int units = 0;
+    for (const Part &part : pieces) {
+        if (!part.valid)
+            return false;
+        units += part.text.size();
+    }
+    if (parts == 1) {
+        *text = std::move(pieces.front().text);
+        *found = pieces.front().found;
+        return true;
+    }
+    QString whole(units, Qt::Uninitialized);
+    QChar *out = whole.data();
+    *found = TextFindings();
+    for (Part &part : pieces) {
+        std::memcpy(static_cast<void *>(out), part.text.constData(), size_t(part.text.size()) * sizeof(QChar));
+        out += part.text.size();
+        part.text = QString();
+        found->add(part.found);
+    }
+    *text = std::move(whole);
+    return true;
 }
 
 } // namespace
 
 DecodedText decodeFile(const QByteArray &bytes)
 {
+    BackgroundChecksum checksum(bytes);
     DecodedText decoded;
+    TextFindings found;
     if (const MarkBytes *mark = findByteOrderMark(bytes)) {
         decoded.form.mark = mark->mark;
         decoded.text = decodeWith(mark->mark, bytes.constData() + mark->size, bytes.size() - mark->size);
-    } else {
-        bool valid = false;
-        decoded.text = decodeUtf8(bytes.constData(), bytes.size(), &valid);
-        if (!valid) {
-            decoded.text = decodeWindows1256(bytes.constData(), bytes.size());
-            decoded.encoding = TextEncoding::Windows1256;
-        }
+        found = normaliseAndLookThrough(decoded.text);
+    } else if (!decodeUtf8InParts(bytes, &decoded.text, &found)) {
+        decoded.text = decodeWindows1256(bytes.constData(), bytes.size());
+        decoded.encoding = TextEncoding::Windows1256;
+        found = normaliseAndLookThrough(decoded.text);
     }
-    decoded.form.lineEnds = normaliseLineEnds(decoded.text);
-    const SpecialCharacters special = findSpecialCharacters(decoded.text);
-    decoded.binaryLike = special.controls;
+    decoded.form.lineEnds = found.lineEnds();
+    decoded.binaryLike = found.special.controls;
     // Valid UTF-8 and Windows-1256 are written back as they were read, and so
     // are line ends of one kind.
     decoded.form.savedExactly = decoded.form.mark == ByteOrderMark::None
-                                && decoded.form.lineEnds != LineEnds::Mixed && !special.documentMarks;
-    decoded.longestParagraph = longestParagraphIn(decoded.text);
-    decoded.checksum = Checksum::of(bytes.constData(), bytes.size());
+                                && decoded.form.lineEnds != LineEnds::Mixed && !found.special.documentMarks;
+    decoded.longestParagraph = found.longestParagraph;
+    decoded.checksum = checksum.value();
     return decoded;
 }
 

@@ -83,6 +83,8 @@ private slots:
     void initTestCase();
     void buildsAsInsertText_data();
     void buildsAsInsertText();
+    void takesTheTextAndGivesParagraphLengths_data() { buildsAsInsertText_data(); }
+    void takesTheTextAndGivesParagraphLengths();
     void leavesOtherDocumentsAlone_data();
     void leavesOtherDocumentsAlone();
 };
@@ -157,6 +159,32 @@ void TestBulkDocument::buildsAsInsertText()
         typed->redo();
     }
     compare(*built, *typed, "partly redone");
+}
+
+// Taking the text, the build frees it and gives the length of every paragraph,
+// which the loader would otherwise walk the document for.
+void TestBulkDocument::takesTheTextAndGivesParagraphLengths()
+{
+    QFETCH(QString, text);
+    const auto built = freshDocument();
+    const auto typed = freshDocument();
+    typeIn(typed.get(), text);
+    QString taken = text;
+    taken.detach();
+    QVector<int> lengths;
+    QVERIFY(buildPlainDocument(built.get(), std::move(taken), &lengths));
+    QVERIFY(taken.isNull());
+    compare(*built, *typed, "built");
+    QVector<int> expected;
+    for (QTextBlock block = typed->begin(); block.isValid(); block = block.next())
+        expected.append(block.length());
+    QCOMPARE(lengths, expected);
+
+    const auto refusing = freshDocument();
+    refusing->setUndoRedoEnabled(true);
+    QString kept = text;
+    QVERIFY(!buildPlainDocument(refusing.get(), std::move(kept), &lengths));
+    QCOMPARE(kept, text);
 }
 
 void TestBulkDocument::leavesOtherDocumentsAlone_data()

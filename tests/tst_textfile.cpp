@@ -74,6 +74,8 @@ private slots:
     void detectEncoding();
     void decodeFindsTheForm_data();
     void decodeFindsTheForm();
+    void decodeLargeFileInParts_data();
+    void decodeLargeFileInParts();
     void windows1256EveryByte();
     void encode_data();
     void encode();
@@ -253,6 +255,51 @@ void TextFileTest::decodeFindsTheForm()
 }
 
 // Every byte has a character of its own, and comes back from it.
+void TextFileTest::decodeLargeFileInParts_data()
+{
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("valid") << QByteArray("\xD8\xA7\r\n") << true;
+    QTest::newRow("mark after a line feed") << QByteArray("\n\xEF\xBB\xBFz") << true;
+    QTest::newRow("invalid near the end") << QByteArray("a\xD8\n") << false;
+}
+
+// A file of megabytes is decoded in parts, cut after line feeds: the text, its
+// line ends and its longest paragraph are those of the whole, however the
+// parts fall, and one invalid byte anywhere makes it all Windows-1256.
+void TextFileTest::decodeLargeFileInParts()
+{
+    QFETCH(QByteArray, tail);
+    QFETCH(bool, utf8);
+    QByteArray bytes;
+    QString expected;
+    int longest = 0;
+    for (int line = 0; bytes.size() < 60 * 1024 * 1024; ++line) {
+        const QByteArray text = QByteArray("\xD9\x85\xDB\x8C\xE2\x80\x8C line ").repeated(1 + line % 13);
+        const QByteArray end = line % 5 == 0 ? "\r\n" : line % 7 == 0 ? "\r" : line % 11 == 0 ? "\xE2\x80\xA9" : "\n";
+        bytes += text + end;
+        const QString decodedLine = QString::fromUtf8(text);
+        expected += decodedLine + (line % 11 == 0 && line % 5 && line % 7 ? QChar(QChar::ParagraphSeparator) : QChar('\n'));
+        longest = qMax(longest, decodedLine.size());
+    }
+    bytes += tail;
+    const DecodedText decoded = decodeFile(bytes);
+    if (!utf8) {
+        QCOMPARE(decoded.encoding, TextEncoding::Windows1256);
+        QCOMPARE(decoded.text.size(), bytes.size() - bytes.count("\r\n"));
+        return;
+    }
+    QString decodedTail = QString::fromUtf8(tail);
+    decodedTail.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    expected += decodedTail;
+    QCOMPARE(decoded.encoding, TextEncoding::Utf8);
+    QVERIFY(decoded.text == expected);
+    QCOMPARE(decoded.form.lineEnds, LineEnds::Mixed);
+    QVERIFY(!decoded.form.savedExactly);
+    QVERIFY(!decoded.binaryLike);
+    QCOMPARE(decoded.longestParagraph, longest);
+}
+
 void TextFileTest::windows1256EveryByte()
 {
     QByteArray bytes;
