@@ -228,28 +228,6 @@ void findInCache(const QByteArray &file, QVector<Leftover> *found)
 }
 
 
-// Copies the whole of the file open as `from`, read from its start on, over
-// the file open as `to`, which ends where the copy does. 0, or the error.
-int copyOver(int from, int to)
-{
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    qint64 offset = 0;
-    for (;;) {
-        const ssize_t n = ::read(from, buffer.data(), size_t(buffer.size()));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            break;
-        if (!writeFullyAt(to, buffer.constData(), n, offset))
-            return errno;
-        offset += n;
-    }
-    if (::ftruncate(to, offset) != 0 || ::fsync(to) != 0)
-        return errno;
-    return 0;
-}
 
 } // namespace
 
@@ -286,7 +264,7 @@ bool restoreBackup(const Leftover &backup, QString *errorString)
         return fail(errorString, QCoreApplication::translate("TextFile", "Is not a regular file"));
     }
     if (error == 0)
-        error = copyOver(locked.get(), file);
+        error = copyOver(locked.get(), file) ? 0 : errno;
     if (::close(file) != 0 && error == 0)
         error = errno;
     if (error != 0)

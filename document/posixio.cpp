@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include <QByteArray>
 #include <unistd.h>
 
 namespace {
@@ -55,6 +57,30 @@ bool writeFullyAt(int fd, const char *data, qint64 size, qint64 offset)
     return writeAll(data, size, [fd, offset](const char *from, size_t count, qint64 done) {
         return ::pwrite(fd, from, count, off_t(offset + done));
     });
+}
+
+qint64 copyContents(int from, int to)
+{
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    qint64 offset = 0;
+    for (;;) {
+        const ssize_t n = ::pread(from, buffer.data(), size_t(buffer.size()), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            return offset;
+        if (!writeFullyAt(to, buffer.constData(), n, offset))
+            return -1;
+        offset += n;
+    }
+}
+
+bool copyOver(int from, int to)
+{
+    const qint64 size = copyContents(from, to);
+    return size >= 0 && ::ftruncate(to, size) == 0 && ::fsync(to) == 0;
 }
 
 FileIdentity identityOf(const struct stat &info)

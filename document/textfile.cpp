@@ -374,25 +374,6 @@ bool writeDocument(int fd, const QTextDocument &document, const SaveFormat &form
     });
 }
 
-// Copies the whole of one file over the start of another, leaving both
-// positions alone. The size copied, or -1 with errno set.
-qint64 copyContents(int from, int to)
-{
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    qint64 offset = 0;
-    for (;;) {
-        const ssize_t n = ::pread(from, buffer.data(), size_t(buffer.size()), offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            return offset;
-        if (!writeFullyAt(to, buffer.constData(), n, offset))
-            return -1;
-        offset += n;
-    }
-}
 
 // Creates a file that did not exist, in the folder open as `folder`, named
 // `prefix` and six random letters, and locks it for as long as it stays open,
@@ -611,11 +592,6 @@ int makeBackup(int original, const QByteArray &path, Backup *backup)
     return 0;
 }
 
-bool restoreFromBackup(int backup, int file)
-{
-    const qint64 size = copyContents(backup, file);
-    return size >= 0 && ::ftruncate(file, size) == 0 && ::fsync(file) == 0;
-}
 
 // Rewrites the file itself, which keeps everything the file is: its other
 // names, and its place in a folder the user cannot add files to.
@@ -644,7 +620,7 @@ bool writeInPlace(const QByteArray &path, const QTextDocument &document, const S
         backup.remove();
         return true;
     }
-    if (file.isOpen() && restoreFromBackup(backup.file.get(), file.get())) {
+    if (file.isOpen() && copyOver(backup.file.get(), file.get())) {
         backup.remove();
         return fail(errorString, systemReason(error));
     }

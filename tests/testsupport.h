@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
@@ -192,6 +194,19 @@ private:
 
     std::deque<std::function<void(QWidget *)>> answers;
 };
+
+// Queues the answer to a Save As dialog: the name `path`, accepted.
+inline void answerSaveAs(ModalAnswerer &modals, const QString &path)
+{
+    modals.answerWith([path](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog)
+            return;
+        dialog->selectFile(path);
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+}
 
 // Lowers the file size limit for the lifetime of the object: writes past it
 // fail with EFBIG, as on a full disk.

@@ -458,14 +458,7 @@ void DiskChangesTest::saveAsWatchesTheNewFile()
     openFile();
     const QString oldPath = path;
     path = dir->filePath(QStringLiteral("renamed.txt"));
-    modals->answerWith([this](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        if (!dialog)
-            return;
-        dialog->selectFile(path);
-        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
-        static_cast<QDialog *>(dialog)->accept();
-    });
+    answerSaveAs(*modals, path);
     ui->actionSave_As->trigger();
     QCOMPARE(MainWindowProbe::currentFile(*window), path);
     QCOMPARE(readBytes(path), originalText);

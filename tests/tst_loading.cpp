@@ -375,14 +375,7 @@ void LoadingTest::savingCompletesTheLoadFirst()
     } else if (command.startsWith(QLatin1String("saveAs"))) {
         const QString copy = command == QLatin1String("saveAs") ? dir->filePath(QStringLiteral("copy.txt")) : path;
         ModalAnswerer modals;
-        modals.answerWith([copy](QWidget *modal) {
-            auto *dialog = qobject_cast<QFileDialog *>(modal);
-            if (!dialog)
-                return;
-            dialog->selectFile(copy);
-            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(copy);
-            static_cast<QDialog *>(dialog)->accept();
-        });
+        answerSaveAs(modals, copy);
         ui->actionSave_As->trigger();
         QCOMPARE(readBytes(copy), bytes);
     }

@@ -210,14 +210,7 @@ void SharedBarTest::saveAsNamesTheNewFileAboveTheOffer()
 
     const QString copy = dir->filePath(QStringLiteral("copy.txt"));
     ModalAnswerer modals;
-    modals.answerWith([copy](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        if (!dialog)
-            return;
-        dialog->selectFile(copy);
-        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(copy);
-        static_cast<QDialog *>(dialog)->accept();
-    });
+    answerSaveAs(modals, copy);
     MainWindowProbe::ui(window)->actionSave_As->trigger();
     QCOMPARE(MainWindowProbe::currentFile(window), copy);
     const QString after = barOf(window)->message();
