@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/bulkdocument.h"
 
+#include "document/parallel.h"
+
 #include <QString>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -18,11 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
-#include <thread>
 #include <vector>
-
-#include <sys/mman.h>
 
 namespace {
 
@@ -84,13 +82,6 @@ static_assert(sizeof(QTextFragmentData) == 32 && sizeof(QTextBlockData) == 72,
 constexpr quint32 red = 0;
 constexpr quint32 black = 1;
 
-// A paragraph of the text: where it starts, how long it is without its end.
-struct Paragraph
-{
-    int start;
-    int length;
-};
-
 bool endsParagraph(QChar c)
 {
     const ushort u = c.unicode();
@@ -99,53 +90,90 @@ bool endsParagraph(QChar c)
     return u == '\n' || u == '\r' || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1;
 }
 
-// The text's paragraphs as QTextCursor::insertText cuts it (a line feed, a
-// lone carriage return, CR LF, U+2029 and the frame marks U+FDD0 and U+FDD1
-// each end one), the last one after the last end, perhaps empty.
-std::vector<Paragraph> paragraphsOf(const QString &text)
+// Calls paragraph(start, length, endLength) for each paragraph that begins in
+// units [from, to) of `units` and ends there, as QTextCursor::insertText cuts
+// a text (a line feed, a lone carriage return, CR LF, U+2029 and the frame
+// marks U+FDD0 and U+FDD1 each end one), and returns where the paragraph after
+// the last of them begins.
+template <class Visit>
+int forEachEndedParagraph(const QChar *units, int from, int to, int size, Visit paragraph)
 {
-    std::vector<Paragraph> paragraphs;
-    // Room for lines of 8 characters on average, pages of it only taken once
-    // written: as it grew, a vector would leave its smaller copies in the heap.
-    paragraphs.reserve(size_t(text.size() / 8 + 1));
-    const QChar *units = text.constData();
-    const int size = text.size();
-    int start = 0;
-    for (int i = 0; i < size; ++i) {
+    int start = from;
+    for (int i = from; i < to; ++i) {
         if (!endsParagraph(units[i]))
             continue;
-        paragraphs.push_back({start, i - start});
-        if (units[i] == QLatin1Char('\r') && i + 1 < size && units[i + 1] == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
+        const bool crLf = units[i] == QLatin1Char('\r') && i + 1 < size && units[i + 1] == QLatin1Char('\n');
+        paragraph(start, i - start, crLf ? 2 : 1);
+        start = i + (crLf ? 2 : 1);
+        i = start - 1;
     }
-    paragraphs.push_back({start, size - start});
-    return paragraphs;
+    return start;
 }
 
-// Runs work(part) for each of `parts` parts, in threads of their own but the
-// last, which runs in this one (as do those no thread could be had for).
-template <class Work>
-void inParallel(int parts, const Work &work)
+// A part of the text that begins with a paragraph and, but for the last,
+// ends with a paragraph's end; what a first pass over it found.
+struct TextPart
 {
-    std::vector<std::thread> threads;
-    for (int part = 0; part + 1 < parts; ++part) {
-        try {
-            threads.emplace_back(work, part);
-        } catch (const std::system_error &) {
-            work(part);
+    int from = 0;
+    int to = 0;
+    quint32 ends = 0;          // of paragraphs
+    int endUnits = 0;          // what its paragraphs' ends take of the text
+    quint32 withText = 0;      // paragraphs with text, the text's last one included
+    qint64 firstWithText = -1; // of its paragraphs with an end, counted from its first
+    // Where its paragraphs and fragments begin among the nodes, counted from 1.
+    quint32 firstBlock = 1;
+    quint32 firstFragment = 1;
+    int packedFrom = 0; // where its text begins once the ends are taken out
+    int packedSize() const { return to - from - endUnits; }
+};
+
+// Cuts the text into parts for threads of their own, each beginning with a
+// paragraph, and counts their paragraphs.
+std::vector<TextPart> partsOf(const QChar *units, int size)
+{
+    const int parts = partsFor(size_t(size), 1024 * 1024);
+    std::vector<TextPart> cut(static_cast<size_t>(parts));
+    int from = 0;
+    for (int k = 0; k < parts; ++k) {
+        int to = size;
+        if (k + 1 < parts) {
+            to = qMax(from, int(qint64(size) * (k + 1) / parts));
+            while (to < size
+                   && (!endsParagraph(units[to])
+                       || (units[to] == QLatin1Char('\r') && to + 1 < size && units[to + 1] == QLatin1Char('\n'))))
+                ++to;
+            to = qMin(size, to + 1);
         }
+        cut[size_t(k)].from = from;
+        cut[size_t(k)].to = to;
+        from = to;
     }
-    work(parts - 1);
-    for (std::thread &thread : threads)
-        thread.join();
-}
-
-int partsFor(size_t items)
-{
-    constexpr size_t itemsPerPart = 256 * 1024;
-    const size_t cores = qBound(1u, std::thread::hardware_concurrency(), 4u);
-    return int(qBound(size_t(1), items / itemsPerPart, cores));
+    inParallel(parts, [&](int k) {
+        TextPart &part = cut[size_t(k)];
+        const int next = forEachEndedParagraph(units, part.from, part.to, size, [&part](int, int length, int end) {
+            if (length > 0) {
+                if (part.firstWithText < 0)
+                    part.firstWithText = part.ends;
+                ++part.withText;
+            }
+            ++part.ends;
+            part.endUnits += end;
+        });
+        if (k + 1 == parts && next < size)
+            ++part.withText;
+    });
+    quint32 block = 1;
+    quint32 fragment = 1;
+    int packed = 0;
+    for (TextPart &part : cut) {
+        part.firstBlock = block;
+        part.firstFragment = fragment;
+        part.packedFrom = packed;
+        block += part.ends;
+        fragment += part.ends + part.withText;
+        packed += part.packedSize();
+    }
+    return cut;
 }
 
 // Links nodes [first, end) of `nodes`, in position order, as a balanced tree
@@ -197,25 +225,13 @@ void replaceTree(QFragmentMapData<Node> &data, Node *nodes, quint32 count)
     while ((quint64(2) << redDepth) <= quint64(count) + 1)
         ++redDepth;
     quint32 sums[Node::size_array_max];
-    const quint32 root = linkBalanced(nodes, 1, count + 1, 0, 0, redDepth, sums, partsFor(count));
+    const quint32 root = linkBalanced(nodes, 1, count + 1, 0, 0, redDepth, sums, partsFor(count, 256 * 1024));
     std::free(data.fragments);
     data.fragments = nodes;
     data.head->root = root;
     data.head->node_count = count;
     data.head->allocated = count + 1;
     data.head->freelist = count + 1;
-}
-
-// Asks for the memory at `data` to be backed by huge pages, which it is about
-// to be filled with: a large document's nodes would otherwise take a page fault
-// every 4 KB, which costs more than filling them.
-void preferHugePages(void *data, size_t bytes)
-{
-    constexpr uintptr_t hugePage = 2 * 1024 * 1024;
-    const uintptr_t start = (reinterpret_cast<uintptr_t>(data) + hugePage - 1) & ~(hugePage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(hugePage - 1);
-    if (end > start)
-        madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
 }
 
 template <class Node>
@@ -231,15 +247,15 @@ Node *allocateNodes(quint32 count)
 // Where the nodes of a document's paragraphs go, and what they hold.
 struct Nodes
 {
-    const std::vector<Paragraph> &paragraphs;
+    const QChar *text;
+    int size;
     QTextFragmentData *fragments;
     QTextBlockData *blocks;
-    int textStart; // in the buffer
-    int separatorsStart;
+    int separatorsStart; // in the buffer
     int textFormat;
     int blockFormat;
-    int revision; // the edit's
-    size_t keeper; // the paragraph that keeps its revision
+    int revision;   // the edit's
+    quint32 keeper; // the paragraph that keeps its revision, counted from 1
     int keptRevision;
     int *lengths; // of the paragraphs, when asked for
 };
@@ -248,66 +264,57 @@ struct Nodes
 // revision to the one of the two that is not empty, and gives the other the
 // edit's: the first paragraph with text keeps the revision of the document's
 // one paragraph, or the last one when none before it has text.
-size_t keeperOfRevision(const std::vector<Paragraph> &paragraphs)
+quint32 keeperOfRevision(const std::vector<TextPart> &parts)
 {
-    const size_t last = paragraphs.size() - 1;
-    for (size_t b = 0; b < last; ++b) {
-        if (paragraphs[b].length > 0)
-            return b;
+    for (const TextPart &part : parts) {
+        if (part.firstWithText >= 0)
+            return part.firstBlock + quint32(part.firstWithText);
     }
-    return last;
+    return parts.back().firstBlock + parts.back().ends;
 }
 
-// Fills the nodes of paragraphs [first, end), whose first fragment is `f`
-// (counted from 1).
-void fillNodes(const Nodes &nodes, size_t first, size_t end, quint32 f)
+// Fills the nodes of the paragraphs of one part of the text, and writes their
+// text without their ends to `packed`, which may be where the part's text is.
+void fillNodes(const Nodes &nodes, const TextPart &part, bool last, QChar *packed)
 {
-    const size_t last = nodes.paragraphs.size() - 1;
-    const auto addFragment = [&](int stringPosition, int length) {
+    quint32 f = part.firstFragment;
+    quint32 b = part.firstBlock;
+    int written = 0;
+    const auto addText = [&](int at, int length) {
+        if (length == 0)
+            return;
         QTextFragmentData &fragment = nodes.fragments[f++];
         fragment.size_array[0] = quint32(length);
-        fragment.stringPosition = stringPosition;
+        fragment.stringPosition = part.packedFrom + written;
         fragment.format = nodes.textFormat;
+        if (packed + written != nodes.text + at)
+            std::memmove(static_cast<void *>(packed + written), nodes.text + at, size_t(length) * sizeof(QChar));
+        written += length;
     };
-    for (size_t b = first; b < end; ++b) {
-        const Paragraph &paragraph = nodes.paragraphs[b];
-        if (paragraph.length > 0)
-            addFragment(nodes.textStart + paragraph.start, paragraph.length);
-        if (b < last)
-            addFragment(nodes.separatorsStart + int(b), 1);
-        QTextBlockData &block = nodes.blocks[b + 1];
+    const auto addBlock = [&](int length) {
+        QTextBlockData &block = nodes.blocks[b];
         block.initialize();
-        block.size_array[0] = quint32(paragraph.length) + 1;
+        block.size_array[0] = quint32(length) + 1;
         block.size_array[1] = 1;
         block.size_array[2] = 1;
         block.format = nodes.blockFormat;
         block.revision = b == nodes.keeper ? nodes.keptRevision : nodes.revision;
         if (nodes.lengths)
-            nodes.lengths[b] = paragraph.length + 1;
-    }
-}
-
-// Fills the nodes of all paragraphs, parts of them in threads of their own:
-// most of the time goes to the first touch of the memory they take.
-void fillInParallel(const Nodes &nodes)
-{
-    const size_t count = nodes.paragraphs.size();
-    const int parts = partsFor(count);
-    std::vector<size_t> starts;
-    std::vector<quint32> firstFragments;
-    quint32 f = 1;
-    for (size_t part = 0; part <= size_t(parts); ++part) {
-        const size_t start = count * part / size_t(parts);
-        if (part > 0) {
-            for (size_t b = starts.back(); b < start; ++b)
-                f += (nodes.paragraphs[b].length > 0) + (b + 1 < count);
-        }
-        starts.push_back(start);
-        firstFragments.push_back(f);
-    }
-    inParallel(parts, [&](int part) {
-        fillNodes(nodes, starts[size_t(part)], starts[size_t(part) + 1], firstFragments[size_t(part)]);
+            nodes.lengths[b - 1] = length + 1;
+        ++b;
+    };
+    const int next = forEachEndedParagraph(nodes.text, part.from, part.to, nodes.size, [&](int at, int length, int) {
+        addText(at, length);
+        QTextFragmentData &separator = nodes.fragments[f++];
+        separator.size_array[0] = 1;
+        separator.stringPosition = nodes.separatorsStart + int(b) - 1;
+        separator.format = nodes.textFormat;
+        addBlock(length);
     });
+    if (last) {
+        addText(next, nodes.size - next);
+        addBlock(nodes.size - next);
+    }
 }
 
 bool isFresh(const QTextDocument &document, QTextDocumentPrivate &d)
@@ -344,8 +351,13 @@ bool buildDirectly(QTextDocument *document, const QString &text, QVector<int> *p
             *owner = QString();
         return true;
     }
-    const std::vector<Paragraph> paragraphs = paragraphsOf(text);
-    const quint32 separators = quint32(paragraphs.size() - 1);
+    const std::vector<TextPart> parts = partsOf(text.constData(), text.size());
+    quint32 separators = 0;
+    quint32 fragmentCount = 1;
+    for (const TextPart &part : parts) {
+        separators += part.ends;
+        fragmentCount += part.ends + part.withText;
+    }
     QString &buffer = d->*memberPointer(DocumentText());
     if (tooLong(buffer, text, separators))
         return false;
@@ -363,9 +375,6 @@ bool buildDirectly(QTextDocument *document, const QString &text, QVector<int> *p
     const int textFormat = formats->indexForFormat(charFormat);
     const int blockFormat = formats->indexForFormat(formats->blockFormat(firstBlock.format));
 
-    quint32 fragmentCount = separators + 1;
-    for (const Paragraph &paragraph : paragraphs)
-        fragmentCount += paragraph.length > 0;
     const quint32 blockCount = separators + 1;
     auto *fragments = allocateNodes<QTextFragmentData>(fragmentCount);
     auto *blocks = allocateNodes<QTextBlockData>(blockCount);
@@ -375,32 +384,63 @@ bool buildDirectly(QTextDocument *document, const QString &text, QVector<int> *p
         return false;
     }
 
-    // The buffer as insertText leaves it: the text after what it held, then a
-    // paragraph separator for each end of a paragraph.
-    const int textStart = buffer.size();
-    QString filled(textStart + text.size() + int(separators), Qt::Uninitialized);
-    QChar *units = filled.data();
-    preferHugePages(units, size_t(filled.size()) * sizeof(QChar));
-    std::memcpy(static_cast<void *>(units), buffer.constData(), size_t(textStart) * sizeof(QChar));
-    const int separatorsStart = textStart + text.size();
-    std::memcpy(static_cast<void *>(units + textStart), text.constData(), size_t(text.size()) * sizeof(QChar));
-    std::fill(units + separatorsStart, units + filled.size(), QChar(QChar::ParagraphSeparator));
-    if (owner)
-        *owner = QString();
+    // The buffer holds the text of the paragraphs without their ends, then a
+    // paragraph separator for each end, and last what the document held.
+    // insertText leaves the ends in the buffer as well, and puts what the
+    // document held first; but nothing reads a buffer other than where its
+    // fragments point. A text with room enough becomes the buffer where it
+    // stands, which spares a copy of it and the first touch of as much memory
+    // again.
+    const int size = text.size();
+    int packedSize = 0;
+    for (const TextPart &part : parts)
+        packedSize += part.packedSize();
+    const int separatorsStart = packedSize;
+    const int documentStart = packedSize + int(separators); // what the document held
+    const int bufferSize = documentStart + buffer.size();
+    QString filled;
+    const bool inPlace = owner && owner->isDetached() && owner->capacity() >= bufferSize;
+    if (inPlace) {
+        filled = std::move(*owner);
+    } else {
+        filled = QString(bufferSize, Qt::Uninitialized);
+        preferHugePages(filled.data(), size_t(bufferSize) * sizeof(QChar));
+    }
     if (paragraphLengths)
-        paragraphLengths->resize(int(paragraphs.size()));
+        paragraphLengths->resize(int(blockCount));
 
     d->beginEditBlock();
     const int revision = document->revision();
+    const QChar *source = inPlace ? filled.constData() : text.constData();
+    QChar *units = filled.data();
+    const Nodes nodes{source, size, fragments, blocks, separatorsStart, textFormat, blockFormat, revision,
+                      keeperOfRevision(parts), firstBlock.revision,
+                      paragraphLengths ? paragraphLengths->data() : nullptr};
+    // Most of the time goes to the first touch of the memory the nodes take.
+    // In place, each part's text is packed where it stands, and then moved to
+    // follow the part before, in order.
+    inParallel(int(parts.size()), [&](int k) {
+        const TextPart &part = parts[size_t(k)];
+        fillNodes(nodes, part, size_t(k) + 1 == parts.size(), units + (inPlace ? part.from : part.packedFrom));
+    });
+    if (inPlace) {
+        for (const TextPart &part : parts) {
+            if (part.packedFrom != part.from)
+                std::memmove(static_cast<void *>(units + part.packedFrom), units + part.from,
+                             size_t(part.packedSize()) * sizeof(QChar));
+        }
+        filled.resize(bufferSize);
+        units = filled.data();
+    } else if (owner) {
+        *owner = QString();
+    }
+    std::fill(units + separatorsStart, units + documentStart, QChar(QChar::ParagraphSeparator));
+    std::copy(buffer.constData(), buffer.constData() + buffer.size(), units + documentStart);
     buffer = std::move(filled);
 
-    const Nodes nodes{paragraphs, fragments, blocks, textStart, separatorsStart, textFormat, blockFormat,
-                      revision, keeperOfRevision(paragraphs), firstBlock.revision,
-                      paragraphLengths ? paragraphLengths->data() : nullptr};
-    fillInParallel(nodes);
     QTextFragmentData &last = fragments[fragmentCount];
     last.size_array[0] = 1;
-    last.stringPosition = lastFragment.stringPosition;
+    last.stringPosition = documentStart + lastFragment.stringPosition;
     last.format = lastFragment.format;
     blocks[1].format = firstBlock.format;
     blocks[1].userState = firstBlock.userState;
@@ -497,9 +537,9 @@ QString differenceInFragments(const QTextDocumentPrivate &a, const QTextDocument
         const QTextFragmentData &fa = *ma.fragment(na);
         const QTextFragmentData &fb = *mb.fragment(nb);
         if (difference.isEmpty()
-            && (int(ma.position(na)) != position || int(mb.position(nb)) != position
-                || fa.size_array[0] != fb.size_array[0] || fa.stringPosition != fb.stringPosition
-                || fa.format != fb.format)) {
+            && (fa.size_array[0] != fb.size_array[0] || fa.format != fb.format
+                || a.buffer().midRef(fa.stringPosition, int(fa.size_array[0]))
+                       != b.buffer().midRef(fb.stringPosition, int(fb.size_array[0])))) {
             difference = QStringLiteral("fragment %1 at %2: size %3/%4, string position %5/%6, format %7/%8")
                              .arg(index).arg(position).arg(fa.size_array[0]).arg(fb.size_array[0])
                              .arg(fa.stringPosition).arg(fb.stringPosition).arg(fa.format).arg(fb.format);
@@ -524,7 +564,7 @@ QString differenceInBlocks(const QTextDocumentPrivate &a, const QTextDocumentPri
     forEachNode(ma, [&](quint32 na) {
         const QTextBlockData &ba = *ma.fragment(na);
         const QTextBlockData &bb = *mb.fragment(nb);
-        bool same = int(ma.position(na)) == position && int(mb.position(nb)) == position && ba.format == bb.format
+        bool same = ba.format == bb.format
                     && ba.revision == bb.revision && ba.userState == bb.userState && ba.hidden == bb.hidden
                     && !ba.layout == !bb.layout && !ba.userData == !bb.userData;
         for (int field = 0; field < QTextBlockData::size_array_max; ++field)
@@ -608,8 +648,6 @@ QString structuralDifference(const QTextDocument &a, const QTextDocument &b)
 {
     const QTextDocumentPrivate *da = a.docHandle();
     const QTextDocumentPrivate *db = b.docHandle();
-    if (da->buffer() != db->buffer())
-        return QStringLiteral("the text buffers differ");
     for (const QString &difference : {differenceInFragments(*da, *db), differenceInBlocks(*da, *db),
                                       differenceInFormats(*da, *db), differenceInDocuments(a, b)}) {
         if (!difference.isEmpty())

@@ -8,15 +8,18 @@ class QTextDocument;
 
 // Fills `document` with `text` as QTextCursor::insertText would fill it, but
 // in time linear in the text: the document's text buffer and its fragment and
-// block trees are built directly, in position order, already balanced. Only a
+// block trees are built directly, in position order, already balanced. The
+// buffer holds no line ends, which nothing reads (insertText leaves them
+// there), and so takes a character less for each paragraph. Only a
 // fresh document qualifies (one empty paragraph, undo off, no layout, no
 // cursor, no paragraph limit), and only with the toolkit release this was
 // written for; otherwise, or when a first check on a small text finds the two
 // ways differ, it returns false and leaves the document as it was.
 bool buildPlainDocument(QTextDocument *document, const QString &text);
 
-// The same, taking the text: it is freed as soon as the document holds a copy,
-// before the document's trees fill their memory. `paragraphLengths` gets the
+// The same, taking the text: with room after it for one more character it
+// becomes the document's buffer, else it is freed once the buffer holds a
+// copy. `paragraphLengths` gets the
 // length of each of the document's paragraphs, its end counted, as
 // QTextBlock::length() gives it. When this returns false, the text and the
 // document are as they were.
@@ -30,9 +33,9 @@ void typeIn(QTextDocument *document, const QString &text);
 // it was built for and a small text built both ways gave the same document.
 bool bulkBuildAvailable();
 
-// How the structure of two documents differs (text buffer, every fragment and
-// block with its position, size, format and revision, the format table, the
-// document's revision and counts), or nothing when it does not.
+// How the structure of two documents differs (every fragment with its size,
+// text and format, every block with its size, format and revision, the format
+// table, the document's revision and counts), or nothing when it does not.
 QString structuralDifference(const QTextDocument &a, const QTextDocument &b);
 
 // What breaks the invariants of a document's fragment and block trees (links,

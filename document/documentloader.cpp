@@ -117,7 +117,7 @@ void DocumentLoader::readAndBuild(Reading &reading, QThread *receiver)
     document->setUndoRedoEnabled(true);
     document->setModified(false);
     if (reading.ready)
-        reading.readied = reading.ready(document.get(), reading.option);
+        reading.readied = reading.ready(document.get(), reading.option, reading.paragraphLengths);
     reading.permille = 1000;
     document->moveToThread(receiver);
     reading.document = document.release();

@@ -32,10 +32,12 @@ class DocumentLoader : public QObject
 
 public:
     // `ready` runs in the other thread on the document it has built, given the
-    // editor's text option as that thread began; what it returns goes with the
-    // document to `prepare`, which readies it, of paragraphs of the lengths
-    // given, before the editor takes it.
-    using Ready = std::function<QVector<int>(QTextDocument *document, const QTextOption &option)>;
+    // editor's text option as that thread began and the lengths of the
+    // document's paragraphs; what it returns goes with the document to
+    // `prepare`, which readies it, of paragraphs of those lengths, before the
+    // editor takes it.
+    using Ready = std::function<QVector<int>(QTextDocument *document, const QTextOption &option,
+                                             const QVector<int> &paragraphLengths)>;
     using Prepare = std::function<void(QTextDocument *document, QVector<int> paragraphLengths, QVector<int> readied)>;
     DocumentLoader(QTextEdit *editor, Ready ready, Prepare prepare);
     ~DocumentLoader() override;

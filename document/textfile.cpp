@@ -3,6 +3,7 @@
 
 #include "document/checksum.h"
 #include "document/interruptedsave.h"
+#include "document/parallel.h"
 #ifdef Q_OS_UNIX
 #include "document/posixio.h"
 #endif
@@ -686,9 +687,8 @@ bool decodeUtf8InParts(const QByteArray &bytes, QString *text, TextFindings *fou
     // in its heap for later: freed, a smaller one would leave it keeping every
     // block of a few megabytes freed later, such as the paragraph lengths.
     constexpr qint64 bytesPerPart = 17 * 1024 * 1024;
-    const qint64 cores = qBound(1u, std::thread::hardware_concurrency(), 4u);
     const int size = bytes.size();
-    const size_t parts = size_t(qBound(qint64(1), size / bytesPerPart, cores));
+    const size_t parts = size_t(partsFor(size_t(size), bytesPerPart));
     struct Part
     {
         int start = 0;
@@ -715,44 +715,43 @@ bool decodeUtf8InParts(const QByteArray &bytes, QString *text, TextFindings *fou
     // Looked up once, before the threads start: the lookup goes through the
     // toolkit's table of codecs, shared by every thread.
     QTextCodec *codec = utf8Codec();
-    const auto decodePart = [&pieces, data, codec](size_t k) {
-        Part &part = pieces[k];
+    inParallel(int(parts), [&pieces, data, codec](int k) {
+        Part &part = pieces[size_t(k)];
         part.text = decodeUtf8(data + part.start, part.end - part.start, &part.valid, codec);
         if (part.valid)
             part.found = normaliseAndLookThrough(part.text);
-    };
-    std::vector<std::thread> threads;
-    for (size_t k = 0; k + 1 < parts; ++k) {
-        try {
-            threads.emplace_back(decodePart, k);
-        } catch (const std::system_error &) {
-            decodePart(k);
-        }
-    }
-    decodePart(parts - 1);
-    for (std::thread &thread : threads)
-        thread.join();
+    });
 
     int units = 0;
+    *found = TextFindings();
     for (const Part &part : pieces) {
         if (!part.valid)
             return false;
         units += part.text.size();
+        found->add(part.found);
     }
     if (parts == 1) {
         *text = std::move(pieces.front().text);
-        *found = pieces.front().found;
         return true;
     }
-    QString whole(units, Qt::Uninitialized);
+    // With room for one more character, which lets a document take the text
+    // as its buffer (document/bulkdocument.h). Each part is copied into place
+    // by a thread of its own, which also takes the first touch of the memory.
+    QString whole;
+    whole.reserve(units + 1);
+    whole.resize(units);
+    preferHugePages(whole.data(), size_t(units + 1) * sizeof(QChar));
+    std::vector<QChar *> targets;
     QChar *out = whole.data();
-    *found = TextFindings();
-    for (Part &part : pieces) {
-        std::memcpy(static_cast<void *>(out), part.text.constData(), size_t(part.text.size()) * sizeof(QChar));
+    for (const Part &part : pieces) {
+        targets.push_back(out);
         out += part.text.size();
-        part.text = QString();
-        found->add(part.found);
     }
+    inParallel(int(parts), [&pieces, &targets](int k) {
+        QString &part = pieces[size_t(k)].text;
+        std::memcpy(static_cast<void *>(targets[size_t(k)]), part.constData(), size_t(part.size()) * sizeof(QChar));
+        part = QString();
+    });
     *text = std::move(whole);
     return true;
 }

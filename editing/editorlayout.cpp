@@ -44,9 +44,6 @@ constexpr int settlingLines = 4;
 // Lines wider than this are drawn from the glyphs in view only.
 constexpr qreal wideLine = 10000;
 
-// The width of a paragraph whose height is only estimated.
-constexpr qreal unknownWidth = -1;
-
 // An unwrapped paragraph laid out in part is cut into lines of about this many
 // characters, laid side by side.
 constexpr int pieceLength = 4096;
@@ -235,179 +232,7 @@ int lineStartFrom(const QTextLayout *layout, const QString &text, int from)
     return position;
 }
 
-int highestPowerOfTwoUpTo(int n)
-{
-    int power = 1;
-    while (power * 2 <= n)
-        power *= 2;
-    return power;
-}
-
 } // namespace
-
-void EditorLayout::ParagraphIndex::assign(const QVector<Paragraph> &paragraphs)
-{
-    assign(paragraphs.size(), [&paragraphs](int number) { return paragraphs.at(number); });
-}
-
-void EditorLayout::ParagraphIndex::rebuildTrees()
-{
-    const int n = chunks.size();
-    heightTree.fill(0, n + 1);
-    countTree.fill(0, n + 1);
-    count = 0;
-    for (int i = 1; i <= n; ++i) {
-        const Chunk &chunk = chunks.at(i - 1);
-        count += chunk.paragraphs.size();
-        heightTree[i] += chunk.height;
-        countTree[i] += chunk.paragraphs.size();
-        const int parent = i + (i & -i);
-        if (parent <= n) {
-            heightTree[parent] += heightTree[i];
-            countTree[parent] += countTree[i];
-        }
-    }
-}
-
-// The chunk holding paragraph `number`, and the paragraph's place in it.
-int EditorLayout::ParagraphIndex::chunkOf(int number, int *offset) const
-{
-    const int n = chunks.size();
-    int position = 0;
-    int remaining = number;
-    for (int step = highestPowerOfTwoUpTo(n); step > 0; step /= 2) {
-        if (position + step <= n && countTree[position + step] <= remaining) {
-            position += step;
-            remaining -= countTree[position];
-        }
-    }
-    *offset = remaining;
-    return position;
-}
-
-const EditorLayout::Paragraph &EditorLayout::ParagraphIndex::at(int number) const
-{
-    int offset = 0;
-    const int chunk = chunkOf(number, &offset);
-    return chunks.at(chunk).paragraphs.at(offset);
-}
-
-EditorLayout::Paragraph &EditorLayout::ParagraphIndex::edit(int number)
-{
-    int offset = 0;
-    const int chunk = chunkOf(number, &offset);
-    chunks[chunk].widestKnown = false;
-    return chunks[chunk].paragraphs[offset];
-}
-
-qreal EditorLayout::ParagraphIndex::widestWidth() const
-{
-    qreal widest = 0;
-    for (const Chunk &chunk : chunks) {
-        if (!chunk.widestKnown) {
-            chunk.widest = 0;
-            for (const Paragraph &paragraph : chunk.paragraphs)
-                chunk.widest = qMax<qreal>(chunk.widest, paragraph.width);
-            chunk.widestKnown = true;
-        }
-        widest = qMax(widest, chunk.widest);
-    }
-    return widest;
-}
-
-void EditorLayout::ParagraphIndex::setHeight(int number, qreal height)
-{
-    int offset = 0;
-    const int chunk = chunkOf(number, &offset);
-    Paragraph &paragraph = chunks[chunk].paragraphs[offset];
-    const qreal delta = height - paragraph.height;
-    paragraph.height = height;
-    chunks[chunk].height += delta;
-    for (int i = chunk + 1; i < heightTree.size(); i += i & -i)
-        heightTree[i] += delta;
-}
-
-qreal EditorLayout::ParagraphIndex::top(int number) const
-{
-    if (number >= count)
-        return total();
-    int offset = 0;
-    const int chunk = chunkOf(number, &offset);
-    qreal sum = 0;
-    for (int i = chunk; i > 0; i -= i & -i)
-        sum += heightTree[i];
-    const Paragraph *paragraph = chunks.at(chunk).paragraphs.constData();
-    for (int i = 0; i < offset; ++i)
-        sum += paragraph[i].height;
-    return sum;
-}
-
-qreal EditorLayout::ParagraphIndex::total() const
-{
-    qreal sum = 0;
-    for (int i = chunks.size(); i > 0; i -= i & -i)
-        sum += heightTree[i];
-    return sum;
-}
-
-int EditorLayout::ParagraphIndex::blockAt(qreal y) const
-{
-    const int n = chunks.size();
-    if (count == 0 || y <= 0)
-        return 0;
-    int chunk = 0;
-    int before = 0;
-    qreal remaining = y;
-    for (int step = highestPowerOfTwoUpTo(n); step > 0; step /= 2) {
-        if (chunk + step <= n && heightTree[chunk + step] <= remaining) {
-            chunk += step;
-            remaining -= heightTree[chunk];
-            before += countTree[chunk];
-        }
-    }
-    if (chunk == n)
-        return count - 1;
-    for (const Paragraph &paragraph : chunks.at(chunk).paragraphs) {
-        if (paragraph.height > remaining)
-            break;
-        remaining -= paragraph.height;
-        ++before;
-    }
-    return qMin(before, count - 1);
-}
-
-// Paragraphs first..first+removed-1 give way to `inserted`; the chunks they
-// touched are cut anew.
-void EditorLayout::ParagraphIndex::replace(int first, int removed, const QVector<Paragraph> &inserted)
-{
-    if (chunks.isEmpty()) {
-        assign(inserted);
-        return;
-    }
-    int offset = 0;
-    int firstChunk = first >= count ? chunks.size() - 1 : chunkOf(first, &offset);
-    if (first >= count)
-        offset = chunks.at(firstChunk).paragraphs.size();
-    QVector<Paragraph> merged = chunks.at(firstChunk).paragraphs.mid(0, offset);
-    merged += inserted;
-    int lastChunk = firstChunk;
-    int skip = offset + removed; // paragraphs of the touched chunks that are gone
-    while (skip > chunks.at(lastChunk).paragraphs.size() && lastChunk + 1 < chunks.size()) {
-        skip -= chunks.at(lastChunk).paragraphs.size();
-        ++lastChunk;
-    }
-    merged += chunks.at(lastChunk).paragraphs.mid(skip);
-    // A small neighbour joins in, so that deletions leave no trail of tiny chunks.
-    if (lastChunk + 1 < chunks.size() && merged.size() < chunkSize / 2) {
-        ++lastChunk;
-        merged += chunks.at(lastChunk).paragraphs;
-    }
-    const QVector<Chunk> pieces = chunked(merged.size(), [&merged](int number) { return merged.at(number); });
-    chunks.erase(chunks.begin() + firstChunk, chunks.begin() + lastChunk + 1);
-    for (int i = 0; i < pieces.size(); ++i)
-        chunks.insert(firstChunk + i, pieces.at(i));
-    rebuildTrees();
-}
 
 EditorLayout::Entry::Entry(const EditorLayout *layout)
     : layout(const_cast<EditorLayout *>(layout))
@@ -465,13 +290,24 @@ EditorLayout *EditorLayout::install(QTextEdit *editor, QTextDocument *document, 
     return layout;
 }
 
-QVector<int> EditorLayout::readyLongParagraphs(QTextDocument *document, const QTextOption &option)
+QVector<int> EditorLayout::readyLongParagraphs(QTextDocument *document, const QTextOption &option,
+                                               const QVector<int> &paragraphLengths)
 {
     QVector<int> readied;
-    int number = 0;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next(), ++number) {
-        if (block.length() <= longParagraphLength())
-            continue;
+    if (paragraphLengths.size() == document->blockCount()) {
+        for (int number = 0; number < paragraphLengths.size(); ++number) {
+            if (paragraphLengths.at(number) > longParagraphLength())
+                readied.append(number);
+        }
+    } else {
+        int number = 0;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next(), ++number) {
+            if (block.length() > longParagraphLength())
+                readied.append(number);
+        }
+    }
+    for (int number : qAsConst(readied)) {
+        const QTextBlock block = document->findBlockByNumber(number);
         // The analysis that layOut() keeps: the paragraph's runs in the
         // direction it is laid out in, and where its characters may break.
         QTextOption readiedOption = option;
@@ -485,7 +321,6 @@ QVector<int> EditorLayout::readyLongParagraphs(QTextDocument *document, const QT
             layout->isValidCursorPosition(0);
         }
         layout->endLayout();
-        readied.append(number);
     }
     return readied;
 }
@@ -495,8 +330,8 @@ QVector<int> EditorLayout::readyLongParagraphs(QTextDocument *document, const QT
 void EditorLayout::takeEstimatesOf(const EditorLayout &other)
 {
     estimatedFont = other.estimatedFont;
-    lineHeightEstimate = other.lineHeightEstimate;
-    charWidthEstimate = other.charWidthEstimate;
+    estimate.lineHeight = other.estimate.lineHeight;
+    estimate.charWidth = other.estimate.charWidth;
     calibrated = other.calibrated;
 }
 
@@ -517,9 +352,7 @@ EditorLayout::Paragraph EditorLayout::estimatedParagraph(int length) const
 
 qreal EditorLayout::estimatedHeight(int length) const
 {
-    if (!estimateWraps)
-        return lineHeightEstimate;
-    return lineHeightEstimate * qMax<qreal>(1, std::ceil(length * charWidthEstimate / estimateLineWidth));
+    return estimate.heightOf(length);
 }
 
 // The font's metrics are the first estimate; a new font starts afresh, while a
@@ -529,14 +362,14 @@ qreal EditorLayout::estimatedHeight(int length) const
 void EditorLayout::resetEstimates() const
 {
     const QTextDocument *doc = document();
-    estimateLineWidth = qMax<qreal>(1, lineWidth());
-    estimateWraps = doc->defaultTextOption().wrapMode() != QTextOption::NoWrap && lineWidth() > 0;
+    estimate.lineWidth = qMax<qreal>(1, lineWidth());
+    estimate.wraps = doc->defaultTextOption().wrapMode() != QTextOption::NoWrap && lineWidth() > 0;
     if (doc->defaultFont() == estimatedFont && calibrated)
         return;
     estimatedFont = doc->defaultFont();
     const QFontMetricsF metrics(estimatedFont, paintDevice());
-    lineHeightEstimate = std::ceil(metrics.lineSpacing());
-    charWidthEstimate = metrics.averageCharWidth();
+    estimate.lineHeight = std::ceil(metrics.lineSpacing());
+    estimate.charWidth = metrics.averageCharWidth();
     calibrated = false;
 }
 
@@ -557,26 +390,19 @@ void EditorLayout::rebuildAll() const
         anchorBlock = -1;
     resetEstimates();
     if (!sameParagraphs) {
-        // Most paragraphs are short: their estimates are worked out once per length.
-        QVector<Paragraph> shortParagraphs(256);
-        for (int length = 0; length < shortParagraphs.size(); ++length)
-            shortParagraphs[length] = estimatedParagraph(length);
-        const auto estimated = [this, &shortParagraphs](int length) {
-            return length < shortParagraphs.size() ? shortParagraphs.at(length) : estimatedParagraph(length);
-        };
         if (knownLengths.size() == doc->blockCount()) {
             const int *lengths = knownLengths.constData();
-            index.assign(knownLengths.size(), [&](int number) { return estimated(lengths[number]); });
+            index.assignLengths(estimate, knownLengths.size(), [lengths](int number) { return lengths[number]; });
             for (int number : qAsConst(readiedParagraphs)) {
                 if (number >= 0 && number < index.size())
                     index.edit(number).readied = true;
             }
         } else {
             QTextBlock block = doc->begin();
-            index.assign(doc->blockCount(), [&](int) {
+            index.assignLengths(estimate, doc->blockCount(), [&block](int) {
                 const int length = block.length();
                 block = block.next();
-                return estimated(length);
+                return length;
             });
         }
         knownLengths = QVector<int>();
@@ -585,15 +411,15 @@ void EditorLayout::rebuildAll() const
     } else {
         // A new page width leaves the height of every unwrapped paragraph, and of
         // a wrapped one that was one line and still fits, as it was.
-        const bool wraps = estimateWraps;
+        const bool wraps = estimate.wraps;
         const qreal width = lineWidth();
-        index.setHeights([&](Paragraph &paragraph) -> qreal {
-            const bool stillValid = onlyWidthChanged && paragraph.width != unknownWidth
+        index.setHeights(estimate, [&](Paragraph &paragraph) -> qreal {
+            const bool stillValid = onlyWidthChanged && paragraph.width != ParagraphIndex::unknownWidth
                                     && (!wraps || (paragraph.singleLine && paragraph.width <= width));
             paragraph.stamp = 0;
             if (stillValid)
                 return paragraph.height;
-            paragraph.width = unknownWidth;
+            paragraph.width = ParagraphIndex::unknownWidth;
             return estimatedHeight(paragraph.length);
         });
     }
@@ -787,7 +613,7 @@ qreal EditorLayout::layOut(const QTextBlock &block, bool shaped, bool readied, q
         return text;
     };
     const bool tooWide = option.wrapMode() == QTextOption::NoWrap && isLong && lineWidth() > 0
-                         && block.length() * charWidthEstimate > widestUnwrapped;
+                         && block.length() * estimate.charWidth > widestUnwrapped;
     if (tooWide)
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     const bool inPart = (wraps || tooWide) && isLong && lineWidth() > 0;
@@ -1369,11 +1195,11 @@ void EditorLayout::calibrateEstimates(const QTextBlock &first, const QTextBlock 
     if (lines == 0)
         return;
     calibrated = true;
-    lineHeightEstimate = qMax<qreal>(1, std::round(height / lines));
+    estimate.lineHeight = qMax<qreal>(1, std::round(height / lines));
     if (characters > 0 && textWidth > 0)
-        charWidthEstimate = textWidth / characters;
+        estimate.charWidth = textWidth / characters;
 
-    index.setHeights([this](const Paragraph &paragraph) {
+    index.setHeights(estimate, [this](const Paragraph &paragraph) {
         return paragraph.stamp == generation ? qreal(paragraph.height) : estimatedHeight(paragraph.length);
     });
     sizeDirty = true;

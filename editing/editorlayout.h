@@ -2,6 +2,8 @@
 #ifndef KIVO_EDITORLAYOUT_H
 #define KIVO_EDITORLAYOUT_H
 
+#include "editing/paragraphindex.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFont>
 #include <QPointer>
@@ -69,8 +71,10 @@ public:
     // Readies the long paragraphs of a document that no editor shows yet, in
     // any thread, for being laid out with `option`, and returns their numbers
     // for install(). The toolkit analyses a whole paragraph before it lays out
-    // its first line, which takes seconds for one of megabytes.
-    static QVector<int> readyLongParagraphs(QTextDocument *document, const QTextOption &option);
+    // its first line, which takes seconds for one of megabytes. The lengths of
+    // the paragraphs, when known, spare a walk over every paragraph.
+    static QVector<int> readyLongParagraphs(QTextDocument *document, const QTextOption &option,
+                                            const QVector<int> &paragraphLengths = {});
 
     void draw(QPainter *painter, const PaintContext &context) override;
     int hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const override;
@@ -93,109 +97,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // What the layout knows of each paragraph: held for every paragraph of a
-    // document, so kept small.
-    struct Paragraph
-    {
-        Paragraph()
-            : stamp(0)
-            , singleLine(false)
-            , partial(false)
-            , readied(false)
-        {
-        }
-        // Lengths in the toolkit's text layout are whole 64ths of a pixel, which a
-        // float holds exactly up to 2^18 pixels.
-        float height = 0;
-        float width = -1; // of its widest line; negative while its height is estimated
-        int length = 0;   // to estimate its height without the document
-        quint32 shapedWith = 0; // the key generation its kept glyphs were shaped in
-        quint32 stamp : 29;     // the generation it was laid out in
-        quint32 singleLine : 1;
-        quint32 partial : 1; // its last lines are still to be laid out
-        quint32 readied : 1; // analysed by readyLongParagraphs(), not laid out since
-    };
-
-    // All paragraphs, in chunks of a few hundred with a Fenwick tree over the
-    // chunks' heights and counts: the top of a paragraph, the paragraph at a
-    // height, and inserting or removing paragraphs anywhere all take time
-    // logarithmic in the number of chunks plus the size of one chunk.
-    class ParagraphIndex
-    {
-    public:
-        void assign(const QVector<Paragraph> &paragraphs);
-        // Paragraphs 0 to count - 1, each as `make(number)` gives it.
-        template <typename Make> void assign(int count, Make make)
-        {
-            chunks = chunked(count, make);
-            rebuildTrees();
-        }
-        int size() const { return count; }
-        const Paragraph &at(int number) const;
-        Paragraph &edit(int number); // everything but the height
-        void setHeight(int number, qreal height);
-        qreal top(int number) const;
-        qreal total() const;
-        int blockAt(qreal y) const;
-        void replace(int first, int removed, const QVector<Paragraph> &inserted);
-        // The widest of all paragraphs' widths, or 0; only chunks changed since
-        // the last call are looked through again.
-        qreal widestWidth() const;
-        template <typename Visit> void forEach(Visit visit) const
-        {
-            for (const Chunk &chunk : chunks)
-                for (const Paragraph &paragraph : chunk.paragraphs)
-                    visit(paragraph);
-        }
-        template <typename NewHeight> void setHeights(NewHeight newHeight)
-        {
-            for (Chunk &chunk : chunks) {
-                chunk.height = 0;
-                chunk.widestKnown = false;
-                for (Paragraph &paragraph : chunk.paragraphs) {
-                    paragraph.height = newHeight(paragraph);
-                    chunk.height += paragraph.height;
-                }
-            }
-            rebuildTrees();
-        }
-
-    private:
-        static constexpr int chunkSize = 512;
-        struct Chunk
-        {
-            QVector<Paragraph> paragraphs;
-            qreal height = 0;
-            mutable qreal widest = 0; // of its paragraphs' widths, while widestKnown
-            mutable bool widestKnown = false;
-        };
-        int chunkOf(int number, int *offset) const;
-        void rebuildTrees();
-        template <typename Make> static QVector<Chunk> chunked(int count, Make make)
-        {
-            QVector<Chunk> result;
-            result.reserve(count / chunkSize + 1);
-            for (int start = 0; start < count; start += chunkSize) {
-                Chunk chunk;
-                const int end = qMin(count, start + chunkSize);
-                chunk.paragraphs.reserve(end - start);
-                for (int number = start; number < end; ++number) {
-                    chunk.paragraphs.append(make(number));
-                    const Paragraph &paragraph = chunk.paragraphs.constLast();
-                    chunk.height += paragraph.height;
-                    chunk.widest = qMax<qreal>(chunk.widest, paragraph.width);
-                }
-                chunk.widestKnown = true;
-                result.append(chunk);
-            }
-            return result;
-        }
-
-        QVector<Chunk> chunks;
-        QVector<qreal> heightTree;
-        QVector<int> countTree;
-        int count = 0;
-    };
+    using Paragraph = ParagraphIndex::Paragraph;
 
     // Public entry points nest; the size is reported when the outermost returns.
     class Entry
@@ -305,10 +207,7 @@ private:
     mutable qreal widestLine = 0;
     mutable bool widestStale = false;
     mutable QFont estimatedFont;
-    mutable qreal lineHeightEstimate = 0;
-    mutable qreal charWidthEstimate = 0;
-    mutable bool estimateWraps = true;
-    mutable qreal estimateLineWidth = 1;
+    mutable ParagraphIndex::Estimate estimate;
     mutable bool calibrated = false;
     mutable bool hasAlignment = false;
     mutable bool sizeDirty = false;

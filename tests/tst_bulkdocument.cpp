@@ -10,6 +10,10 @@
 #include <QTextDocument>
 #include <QtTest>
 
+#if QT_VERSION == QT_VERSION_CHECK(5, 15, 8)
+#include <QtGui/private/qtextdocument_p.h>
+#endif
+
 #include <memory>
 
 // A document built at once must be the one QTextCursor::insertText builds,
@@ -130,6 +134,8 @@ void TestBulkDocument::buildsAsInsertText_data()
     QVERIFY(!cr.text.contains(QLatin1Char('\r')));
     QTest::newRow("lone CR, decoded") << cr.text;
     QTest::newRow("CR LF and lone CR, undecoded") << QStringLiteral("a\r\nb\rc\r\r\n\nd\r");
+    // Long enough to be cut into parts, wherever the cuts fall.
+    QTest::newRow("CR LF and lone CR, many") << QStringLiteral("a\r\nb\rc\r\r\n\nd\r\u2029").repeated(160 * 1000);
 }
 
 void TestBulkDocument::buildsAsInsertText()
@@ -162,27 +168,50 @@ void TestBulkDocument::buildsAsInsertText()
 }
 
 // Taking the text, the build frees it and gives the length of every paragraph,
-// which the loader would otherwise walk the document for.
+// which the loader would otherwise walk the document for. A text with room
+// after it for the paragraph separators becomes the document's buffer.
 void TestBulkDocument::takesTheTextAndGivesParagraphLengths()
 {
     QFETCH(QString, text);
-    const auto built = freshDocument();
     const auto typed = freshDocument();
     typeIn(typed.get(), text);
-    QString taken = text;
-    taken.detach();
-    QVector<int> lengths;
-    QVERIFY(buildPlainDocument(built.get(), std::move(taken), &lengths));
-    QVERIFY(taken.isNull());
-    compare(*built, *typed, "built");
     QVector<int> expected;
     for (QTextBlock block = typed->begin(); block.isValid(); block = block.next())
         expected.append(block.length());
-    QCOMPARE(lengths, expected);
+
+    for (const bool withRoom : {false, true}) {
+        const auto built = freshDocument();
+        QString taken = text;
+        taken.detach();
+        if (withRoom)
+            taken.reserve(text.size() + typed->blockCount());
+        const QChar *units = taken.constData();
+        QVector<int> lengths;
+        QVERIFY(buildPlainDocument(built.get(), std::move(taken), &lengths));
+        QVERIFY(taken.isNull());
+        compare(*built, *typed, withRoom ? "built in place" : "built from a copy");
+        QCOMPARE(lengths, expected);
+#if QT_VERSION == QT_VERSION_CHECK(5, 15, 8)
+        if (withRoom && !text.isEmpty())
+            QCOMPARE(built->docHandle()->buffer().constData(), units);
+#else
+        Q_UNUSED(units)
+#endif
+        if (QTest::currentTestFailed())
+            return;
+        if (withRoom) {
+            // Edits find the buffer taken over as they find insertText's.
+            built->setUndoRedoEnabled(true);
+            typed->setUndoRedoEnabled(true);
+            editBoth(*built, *typed, 7, 30);
+            compare(*built, *typed, "edited");
+        }
+    }
 
     const auto refusing = freshDocument();
     refusing->setUndoRedoEnabled(true);
     QString kept = text;
+    QVector<int> lengths;
     QVERIFY(!buildPlainDocument(refusing.get(), std::move(kept), &lengths));
     QCOMPARE(kept, text);
 }

@@ -502,7 +502,7 @@ void LoadingTest::readerTakesTheLayoutAsItBegins()
     QTextOption::WrapMode readiedFor = QTextOption::ManualWrap;
     DocumentLoader loader(
         &editor,
-        [&](QTextDocument *, const QTextOption &option) {
+        [&](QTextDocument *, const QTextOption &option, const QVector<int> &) {
             readiedFor = option.wrapMode();
             begun.release();
             goOn.acquire();

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#ifndef KIVO_PARALLEL_H
+#define KIVO_PARALLEL_H
+
+#include <cstddef>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+// How many parts to cut `items` into, each of at least `itemsPerPart`, for as
+// many threads as the machine runs at once (within reason).
+int partsFor(std::size_t items, std::size_t itemsPerPart);
+
+// Runs work(part) for each of `parts` parts, in threads of their own but the
+// last, which runs in this one (as do those no thread could be had for).
+template <class Work>
+void inParallel(int parts, const Work &work)
+{
+    std::vector<std::thread> threads;
+    for (int part = 0; part + 1 < parts; ++part) {
+        try {
+            threads.emplace_back(work, part);
+        } catch (const std::system_error &) {
+            work(part);
+        }
+    }
+    if (parts > 0)
+        work(parts - 1);
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
+// Asks for large pages where the memory at `data` has whole ones, before it is
+// first written: a large block of text or nodes would otherwise take a page
+// fault every 4 KB, which costs more than filling it.
+void preferHugePages(void *data, std::size_t bytes);
+
+#endif
