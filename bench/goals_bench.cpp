@@ -3,6 +3,7 @@
 #include "shownwindow.h"
 
 #include "app/startup.h"
+#include "document/documentloader.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -23,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // How the editor copes with large files and long lines: start-up to the first
 // paint and to a complete load, edits and searches in the middle of a large
@@ -108,6 +111,117 @@ void longestStallWhileLoading(benchmark::State &state, const QString &path, cons
             return reportUnpainted(state);
         QApplication::processEvents();
         longest = qMax(longest, sinceLast.nsecsElapsed());
+        recordFigure(figure, double(longest) / 1e9);
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+
+// What a user does while a large file loads, from its first paint on: each
+// step is sent as the user's input would come, a few tens of milliseconds
+// apart; `done` tells, once the file is in, whether the steps took effect.
+struct ActionWhileLoading
+{
+    const char *name;
+    int steps;
+    std::function<void(MainWindow &, QTextEdit *)> step;
+    std::function<bool(MainWindow &, QTextEdit *)> done;
+};
+
+void sendKey(QWidget *to, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString &text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(to, &release);
+}
+
+const std::vector<ActionWhileLoading> &actionsWhileLoading()
+{
+    static const std::vector<ActionWhileLoading> actions{
+        {"Typing", 10, [](MainWindow &, QTextEdit *edit) { sendKey(edit, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")); },
+         [](MainWindow &, QTextEdit *edit) {
+             return edit->document()->begin().text().startsWith(QStringLiteral("aaaaaaaaaa"));
+         }},
+        {"PageDownHeld", 20, [](MainWindow &, QTextEdit *edit) { sendKey(edit, Qt::Key_PageDown); },
+         [](MainWindow &, QTextEdit *edit) { return edit->textCursor().blockNumber() > 20; }},
+        {"ScrollBarToTheEnd", 10,
+         [](MainWindow &, QTextEdit *edit) { edit->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum); },
+         [](MainWindow &, QTextEdit *edit) { return edit->verticalScrollBar()->value() > 0; }},
+        {"CtrlEnd", 1, [](MainWindow &, QTextEdit *edit) { sendKey(edit, Qt::Key_End, Qt::ControlModifier); },
+         [](MainWindow &, QTextEdit *edit) { return edit->textCursor().atEnd(); }},
+        {"Find", 1,
+         [](MainWindow &window, QTextEdit *) {
+             window.findChild<QPlainTextEdit *>(QStringLiteral("plainFind"))->setPlainText(QStringLiteral("the last line"));
+             window.findChild<QPushButton *>(QStringLiteral("pushNext"))->click();
+         },
+         [](MainWindow &, QTextEdit *edit) {
+             const QTextCursor cursor = edit->textCursor();
+             return cursor.selectedText() == QStringLiteral("the last line")
+                    && cursor.position() >= edit->document()->characterCount() - 3;
+         }},
+        {"LayoutSwitch", 1,
+         [](MainWindow &window, QTextEdit *) { window.findChild<QAction *>(QStringLiteral("actionLeft_To_Right"))->trigger(); },
+         [](MainWindow &, QTextEdit *edit) {
+             return edit->document()->defaultTextOption().wrapMode() == QTextOption::NoWrap
+                    && edit->document()->defaultTextOption().textDirection() == Qt::LeftToRight;
+         }},
+    };
+    return actions;
+}
+
+// A file of `bytes` of mixed lines whose last line ends with "the last line".
+QString fileWithALastLine(qint64 bytes)
+{
+    const QString name = QStringLiteral("last-line-%1.txt").arg(bytes);
+    const QString path = scratch().filePath(name);
+    return QFileInfo::exists(path) ? path : writeFile(name, mixedDocument(bytes) + QStringLiteral("the last line\n"));
+}
+
+// The longest time the event loop went without turning, from the first paint
+// of start-up with a large file, while `action` goes on, until the file is in
+// and the action has taken effect.
+void longestStallOfAnActionWhileLoading(benchmark::State &state, const QString &path,
+                                        const ActionWhileLoading &action, const QString &figure)
+{
+    QSettings(QStringLiteral("KivoBench"), QStringLiteral("StartUp")).clear();
+    for (auto _ : state) {
+        auto window = std::make_unique<MainWindow>();
+        auto *edit = window->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+        QSettings settings(QStringLiteral("KivoBench"), QStringLiteral("StartUp"));
+        prepareMainWindow(*window, {QStringLiteral("kivo"), path}, settings);
+        if (!showUntilPainted(*window))
+            return reportUnpainted(state);
+        if (!window->findChild<DocumentLoader *>()->isLoading())
+            return state.SkipWithError("the file was in before its first paint");
+        QElapsedTimer sinceLast;
+        qint64 longest = 0;
+        QTimer ticks;
+        ticks.setInterval(5);
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            longest = qMax(longest, sinceLast.nsecsElapsed());
+            sinceLast.start();
+        });
+        int stepsLeft = action.steps;
+        QTimer steps;
+        steps.setInterval(30);
+        QObject::connect(&steps, &QTimer::timeout, [&] {
+            if (stepsLeft-- > 0)
+                action.step(*window, edit);
+        });
+        sinceLast.start();
+        ticks.start();
+        steps.start();
+        if (!untilLoaded(*window))
+            return reportUnpainted(state);
+        QElapsedTimer settling;
+        settling.start();
+        while ((stepsLeft > 0 || !action.done(*window, edit)) && settling.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        longest = qMax(longest, sinceLast.nsecsElapsed());
+        if (!action.done(*window, edit))
+            return state.SkipWithError("the action did not take effect");
         recordFigure(figure, double(longest) / 1e9);
         state.PauseTiming();
         window.reset();
@@ -297,7 +411,7 @@ const bool registered = [] {
         }, 3);
         addRatio(QStringLiteral("first paint at start-up, %1 / 10 KB").arg(sizeLabel(bytes)), large, smallStart, 2);
     }
-    for (qint64 bytes : {10 * MB, 50 * MB, 100 * MB}) {
+    for (qint64 bytes : {10 * MB, 50 * MB, 100 * MB, 500 * MB}) {
         const QString loaded = registerTimed(name(QStringLiteral("StartUpUntilLoaded"), bytes), [bytes](benchmark::State &state) {
             startUp(state, shortLinesFile(scaledSize(bytes)), true);
         }, 3);
@@ -305,12 +419,22 @@ const bool registered = [] {
                 loaded);
     }
     addTime(QStringLiteral("empty start-up (against FeatherPad in open-vs.sh)"), emptyStart);
-    for (qint64 bytes : {50 * MB, 100 * MB}) {
+    for (qint64 bytes : {50 * MB, 100 * MB, 500 * MB}) {
         const QString stall = name(QStringLiteral("LongestStallWhileLoading"), bytes);
         registerTimed(stall + QStringLiteral("/Run"), [bytes, stall](benchmark::State &state) {
             longestStallWhileLoading(state, shortLinesFile(scaledSize(bytes)), stall);
         }, 1);
         addTime(QStringLiteral("longest stall of the event loop while loading %1").arg(sizeLabel(bytes)), stall, 100);
+    }
+    for (const ActionWhileLoading &action : actionsWhileLoading()) {
+        for (qint64 bytes : {100 * MB, 500 * MB}) {
+            const QString stall = name(QStringLiteral("LongestStallWhileLoading/%1").arg(QLatin1String(action.name)), bytes);
+            registerTimed(stall + QStringLiteral("/Run"), [bytes, stall, &action](benchmark::State &state) {
+                longestStallOfAnActionWhileLoading(state, fileWithALastLine(scaledSize(bytes)), action, stall);
+            }, 1);
+            addTime(QStringLiteral("longest stall while loading %1: %2").arg(sizeLabel(bytes), QLatin1String(action.name)),
+                    stall, 100);
+        }
     }
     const QString lineStall = QStringLiteral("Goals/LongestStallWhileLoading/OneLine/50MB");
     registerTimed(lineStall + QStringLiteral("/Run"), [lineStall](benchmark::State &state) {

@@ -3,10 +3,32 @@
 
 #include "document/parallel.h"
 
+#include <algorithm>
+
 #include <QString>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QtGlobal>
+
+namespace {
+
+void copyRawTextThroughParagraphs(const QTextDocument &document, int from, int to, QChar *out)
+{
+    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() < to;
+         block = block.next()) {
+        const int start = block.position();
+        const QString text = block.text();
+        const int first = qMax(from, start) - start;
+        const int last = qMin(to - start, text.size());
+        if (last > first)
+            out = std::copy(text.constData() + first, text.constData() + last, out);
+        if (start + text.size() < to && start + text.size() >= from)
+            *out++ = QChar(QChar::ParagraphSeparator);
+    }
+}
+
+} // namespace
 
 // The build writes the toolkit's private structures as they are laid out in
 // this one release; with the headers of any other it is left out.
@@ -291,14 +313,19 @@ void fillNodes(const Nodes &nodes, const TextPart &part, bool last, QChar *packe
             std::memmove(static_cast<void *>(packed + written), nodes.text + at, size_t(length) * sizeof(QChar));
         written += length;
     };
+    // Made whole and then copied: setting the revision, a bit field, in place
+    // would read the fresh memory before it is written, which costs a second
+    // page fault for every page.
+    QTextBlockData block;
+    std::memset(static_cast<void *>(&block), 0, sizeof block);
+    block.initialize();
+    block.size_array[1] = 1;
+    block.size_array[2] = 1;
+    block.format = nodes.blockFormat;
     const auto addBlock = [&](int length) {
-        QTextBlockData &block = nodes.blocks[b];
-        block.initialize();
         block.size_array[0] = quint32(length) + 1;
-        block.size_array[1] = 1;
-        block.size_array[2] = 1;
-        block.format = nodes.blockFormat;
         block.revision = b == nodes.keeper ? nodes.keptRevision : nodes.revision;
+        std::memcpy(static_cast<void *>(&nodes.blocks[b]), &block, sizeof block);
         if (nodes.lengths)
             nodes.lengths[b - 1] = length + 1;
         ++b;
@@ -328,11 +355,11 @@ bool isFresh(const QTextDocument &document, QTextDocumentPrivate &d)
     return !block->layout && !block->userData;
 }
 
-// Whether the text would be longer than a document can hold.
-bool tooLong(const QString &buffer, const QString &text, size_t separators)
+// Whether a buffer of this size is longer than a string can be.
+bool tooLong(qint64 bufferSize)
 {
     constexpr qint64 longest = (qint64(1) << 30) - 64;
-    return qint64(buffer.size()) + text.size() + qint64(separators) > longest;
+    return bufferSize > longest;
 }
 
 // `owner`, when given, holds `text` and is emptied once the buffer has its copy.
@@ -359,7 +386,10 @@ bool buildDirectly(QTextDocument *document, const QString &text, QVector<int> *p
         fragmentCount += part.ends + part.withText;
     }
     QString &buffer = d->*memberPointer(DocumentText());
-    if (tooLong(buffer, text, separators))
+    qint64 packedText = 0;
+    for (const TextPart &part : parts)
+        packedText += part.packedSize();
+    if (tooLong(packedText + separators + buffer.size()))
         return false;
 
     QTextDocumentPrivate::FragmentMap &fragmentMap = d->fragmentMap();
@@ -392,9 +422,7 @@ bool buildDirectly(QTextDocument *document, const QString &text, QVector<int> *p
     // stands, which spares a copy of it and the first touch of as much memory
     // again.
     const int size = text.size();
-    int packedSize = 0;
-    for (const TextPart &part : parts)
-        packedSize += part.packedSize();
+    const int packedSize = int(packedText);
     const int separatorsStart = packedSize;
     const int documentStart = packedSize + int(separators); // what the document held
     const int bufferSize = documentStart + buffer.size();
@@ -627,6 +655,28 @@ bool buildPlainDocument(QTextDocument *document, QString &&text, QVector<int> *p
     return bulkBuildAvailable() && buildDirectly(document, text, paragraphLengths, &text);
 }
 
+void copyRawText(const QTextDocument &document, int from, int to, QChar *out, RawTextPath path)
+{
+    if (path == RawTextPath::Public || !bulkBuildAvailable()) {
+        copyRawTextThroughParagraphs(document, from, to, out);
+        return;
+    }
+    const QTextDocumentPrivate *d = document.docHandle();
+    const QString text = d->buffer();
+    const QChar *buffer = text.constData();
+    QTextDocumentPrivate::FragmentIterator it = d->find(from);
+    // A fragment's position is a walk up its tree: the first's is enough.
+    for (int start = it.atEnd() ? to : int(it.position()); !it.atEnd() && start < to; ++it) {
+        const QTextFragmentData *fragment = *it;
+        const int size = int(fragment->size_array[0]);
+        const int first = qMax(from, start);
+        const int last = qMin(to, start + size);
+        out = std::copy(buffer + fragment->stringPosition + (first - start),
+                        buffer + fragment->stringPosition + (last - start), out);
+        start += size;
+    }
+}
+
 bool bulkBuildAvailable()
 {
     static const bool available = [] {
@@ -669,6 +719,11 @@ QString treeFault(const QTextDocument &document)
 }
 
 #else
+
+void copyRawText(const QTextDocument &document, int from, int to, QChar *out, RawTextPath)
+{
+    copyRawTextThroughParagraphs(document, from, to, out);
+}
 
 bool buildPlainDocument(QTextDocument *, const QString &)
 {

@@ -3,6 +3,7 @@
 
 #include <QVector>
 
+class QChar;
 class QString;
 class QTextDocument;
 
@@ -24,6 +25,15 @@ bool buildPlainDocument(QTextDocument *document, const QString &text);
 // QTextBlock::length() gives it. When this returns false, the text and the
 // document are as they were.
 bool buildPlainDocument(QTextDocument *document, QString &&text, QVector<int> *paragraphLengths);
+
+// Copies the document's raw text (as toRawText() gives it) from `from` up to
+// `to` to `out`. Several threads may copy from one document at once, while no
+// thread changes it. `Fastest` reads the toolkit's own structures, where the
+// release is the one this was written for; `Public` goes through its
+// paragraphs, as every release allows.
+enum class RawTextPath { Fastest, Public };
+void copyRawText(const QTextDocument &document, int from, int to, QChar *out,
+                 RawTextPath path = RawTextPath::Fastest);
 
 // Inserts `text` into `document` through a cursor, in one edit block as
 // QTextDocument::setPlainText does: what buildPlainDocument builds at once.

@@ -7,6 +7,7 @@
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 int partsFor(std::size_t items, std::size_t itemsPerPart)
@@ -20,10 +21,13 @@ int partsFor(std::size_t items, std::size_t itemsPerPart)
 void preferHugePages(void *data, std::size_t bytes)
 {
 #ifdef Q_OS_LINUX
-    constexpr std::uintptr_t hugePage = 2 * 1024 * 1024;
-    const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(data) + hugePage - 1) & ~(hugePage - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(hugePage - 1);
-    if (end > start)
+    // All of the pages the block is on, not only its whole large ones: advice
+    // for part of a mapping splits it in two, and a mapping in parts cannot
+    // be moved, which makes the C library copy the block when it grows.
+    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(data) & ~(page - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes + page - 1) & ~(page - 1);
+    if (bytes >= 2 * 1024 * 1024)
         madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
 #else
     Q_UNUSED(data)

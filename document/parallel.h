@@ -30,7 +30,7 @@ void inParallel(int parts, const Work &work)
         thread.join();
 }
 
-// Asks for large pages where the memory at `data` has whole ones, before it is
+// Asks for large pages for a large block of memory from malloc, before it is
 // first written: a large block of text or nodes would otherwise take a page
 // fault every 4 KB, which costs more than filling it.
 void preferHugePages(void *data, std::size_t bytes);

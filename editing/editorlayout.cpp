@@ -391,8 +391,7 @@ void EditorLayout::rebuildAll() const
     resetEstimates();
     if (!sameParagraphs) {
         if (knownLengths.size() == doc->blockCount()) {
-            const int *lengths = knownLengths.constData();
-            index.assignLengths(estimate, knownLengths.size(), [lengths](int number) { return lengths[number]; });
+            index.assignLengths(estimate, knownLengths.constData(), knownLengths.size());
             for (int number : qAsConst(readiedParagraphs)) {
                 if (number >= 0 && number < index.size())
                     index.edit(number).readied = true;

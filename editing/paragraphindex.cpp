@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editing/paragraphindex.h"
 
+#include "document/parallel.h"
+
 #include <cmath>
 
 namespace {
@@ -52,43 +54,68 @@ bool ParagraphIndex::isPlain(const Paragraph &paragraph) const
 
 namespace {
 
-template <typename Lengths, typename LengthOf>
-QByteArray encodedLengths(const Lengths &lengths, LengthOf lengthOf)
+// Each length in as many bytes of seven bits as it takes, the high bit set in
+// all but the last; five hold any.
+uchar *encodeLength(uchar *out, int length)
 {
-    // Five bytes of seven bits hold any length.
-    QByteArray encoded(int(lengths.size()) * 5, Qt::Uninitialized);
-    uchar *const start = reinterpret_cast<uchar *>(encoded.data());
-    uchar *out = start;
-    for (const auto &item : lengths) {
-        quint32 length = quint32(lengthOf(item));
-        while (length >= 0x80) {
-            *out++ = uchar(length | 0x80);
-            length >>= 7;
-        }
-        *out++ = uchar(length);
+    quint32 value = quint32(length);
+    while (value >= 0x80) {
+        *out++ = uchar(value | 0x80);
+        value >>= 7;
     }
-    encoded.resize(int(out - start));
-    encoded.squeeze();
-    return encoded;
+    *out++ = uchar(value);
+    return out;
+}
+
+QByteArray squeezed(QByteArray bytes, const uchar *end)
+{
+    bytes.resize(int(end - reinterpret_cast<const uchar *>(bytes.constData())));
+    bytes.squeeze();
+    return bytes;
 }
 
 } // namespace
 
 void ParagraphIndex::compact(Chunk &chunk) const
 {
-    chunk.lengths = encodedLengths(chunk.paragraphs, [](const Paragraph &paragraph) { return paragraph.length; });
+    QByteArray lengths(chunk.paragraphs.size() * 5, Qt::Uninitialized);
+    uchar *out = reinterpret_cast<uchar *>(lengths.data());
+    for (const Paragraph &paragraph : qAsConst(chunk.paragraphs))
+        out = encodeLength(out, paragraph.length);
+    chunk.lengths = squeezed(lengths, out);
     chunk.paragraphs = QVector<Paragraph>();
 }
 
-ParagraphIndex::Chunk ParagraphIndex::plainChunk(const QVector<int> &lengths) const
+ParagraphIndex::Chunk ParagraphIndex::plainChunk(const int *lengths, int count) const
 {
     Chunk chunk;
-    chunk.count = lengths.size();
-    chunk.lengths = encodedLengths(lengths, [](int length) { return length; });
-    for (int length : lengths)
-        chunk.height += estimatedHeight(length);
+    chunk.count = count;
+    QByteArray encoded(count * 5, Qt::Uninitialized);
+    uchar *out = reinterpret_cast<uchar *>(encoded.data());
+    for (int i = 0; i < count; ++i) {
+        out = encodeLength(out, lengths[i]);
+        chunk.height += estimatedHeight(lengths[i]);
+    }
+    chunk.lengths = squeezed(encoded, out);
     chunk.widestKnown = true;
     return chunk;
+}
+
+void ParagraphIndex::assignLengths(const Estimate &estimate, const int *lengths, int count)
+{
+    setEstimate(estimate);
+    chunks = QVector<Chunk>((count + chunkSize - 1) / chunkSize);
+    const int parts = partsFor(size_t(chunks.size()), 64);
+    Chunk *made = chunks.data();
+    inParallel(parts, [&](int part) {
+        const int first = int(qint64(chunks.size()) * part / parts);
+        const int end = int(qint64(chunks.size()) * (part + 1) / parts);
+        for (int c = first; c < end; ++c) {
+            const int start = c * chunkSize;
+            made[c] = plainChunk(lengths + start, qMin(count, start + chunkSize) - start);
+        }
+    });
+    rebuildTrees();
 }
 
 QVector<ParagraphIndex::Paragraph> ParagraphIndex::paragraphsOf(const Chunk &chunk) const

@@ -58,22 +58,24 @@ public:
         rebuildTrees();
     }
     void assign(const Estimate &estimate, const QVector<Paragraph> &paragraphs);
-    // Paragraphs 0 to count - 1, none laid out, of the lengths `lengthOf(number)` gives.
+    // Paragraphs 0 to count - 1, none laid out, of the lengths `lengthOf(number)`
+    // gives, in order.
     template <typename LengthOf> void assignLengths(const Estimate &estimate, int count, LengthOf lengthOf)
     {
         setEstimate(estimate);
         chunks.clear();
         chunks.reserve(count / chunkSize + 1);
-        QVector<int> lengths;
+        int lengths[chunkSize];
         for (int start = 0; start < count; start += chunkSize) {
-            lengths.clear();
             const int end = qMin(count, start + chunkSize);
             for (int number = start; number < end; ++number)
-                lengths.append(lengthOf(number));
-            chunks.append(plainChunk(lengths));
+                lengths[number - start] = lengthOf(number);
+            chunks.append(plainChunk(lengths, end - start));
         }
         rebuildTrees();
     }
+    // The same for lengths all known already, in threads of their own.
+    void assignLengths(const Estimate &estimate, const int *lengths, int count);
 
     int size() const { return count; }
     Paragraph at(int number) const;
@@ -160,7 +162,7 @@ private:
     Paragraph plainParagraph(int length) const;
     bool isPlain(const Paragraph &paragraph) const;
     void compact(Chunk &chunk) const;
-    Chunk plainChunk(const QVector<int> &lengths) const;
+    Chunk plainChunk(const int *lengths, int count) const;
     QVector<Paragraph> paragraphsOf(const Chunk &chunk) const;
     Chunk &detailed(int chunk);
     int chunkOf(int number, int *offset) const;

@@ -3,10 +3,15 @@
 
 #include "search/searchkey.h"
 
+#include "document/bulkdocument.h"
+#include "document/parallel.h"
+
 #include <QTextBlock>
 #include <QTextDocument>
 
 #include <algorithm>
+#include <atomic>
+#include <vector>
 
 namespace {
 
@@ -14,20 +19,11 @@ namespace {
 // no-break spaces as spaces, as its plain text gives them.
 void asPlainUnits(ushort *units, int size)
 {
+    // Written without branches, which lets the compiler take many at a time.
     for (int i = 0; i < size; ++i) {
-        switch (units[i]) {
-        case 0x2029:
-        case 0x2028:
-        case 0xFDD0:
-        case 0xFDD1:
-            units[i] = '\n';
-            break;
-        case 0x00A0:
-            units[i] = ' ';
-            break;
-        default:
-            break;
-        }
+        const ushort unit = units[i];
+        const bool lineEnd = (unit & 0xFFFE) == 0x2028 || (unit & 0xFFFE) == 0xFDD0;
+        units[i] = lineEnd ? ushort('\n') : unit == 0x00A0 ? ushort(' ') : unit;
     }
 }
 
@@ -46,10 +42,36 @@ QString plainTextOfRaw(QString raw)
     return raw;
 }
 
+// A large document's key is made in parts, each in a thread of its own that
+// copies its part of the text and turns it into the key where it stands; the
+// parts do not split a surrogate pair, whose key is one character's.
 QString searchKeyOfDocument(const QTextDocument &document, bool matchCase, bool matchVariants)
 {
-    QString key = document.toRawText();
-    keyInPlace(key, matchCase, matchVariants);
+    const int size = document.characterCount() - 1;
+    const int parts = partsFor(size_t(size), 1024 * 1024);
+    if (parts == 1) {
+        QString key = document.toRawText();
+        keyInPlace(key, matchCase, matchVariants);
+        return key;
+    }
+    std::vector<int> cuts{0};
+    for (int k = 1; k < parts; ++k) {
+        int cut = qMax(cuts.back(), int(qint64(size) * k / parts));
+        if (cut > 0 && cut < size && document.characterAt(cut - 1).isHighSurrogate())
+            ++cut;
+        cuts.push_back(cut);
+    }
+    cuts.push_back(size);
+    QString key(size, Qt::Uninitialized);
+    preferHugePages(key.data(), size_t(size) * sizeof(QChar));
+    auto *units = reinterpret_cast<ushort *>(key.data());
+    inParallel(parts, [&](int k) {
+        const int from = cuts[size_t(k)];
+        const int to = cuts[size_t(k) + 1];
+        copyRawText(document, from, to, key.data() + from);
+        asPlainUnits(units + from, to - from);
+        writeSearchKey(units + from, units + from, to - from, matchCase, matchVariants);
+    });
     return key;
 }
 
@@ -71,6 +93,104 @@ QString searchKeyOfDocumentRange(const QTextDocument &document, int from, int to
     }
     keyInPlace(text, matchCase, matchVariants);
     return text;
+}
+
+namespace {
+
+// Match starts from `from` up to `to`.
+struct Piece
+{
+    int from;
+    int to;
+};
+
+// The pieces of [from, to), nearest `near` (from or to) first.
+void addPieces(std::vector<Piece> *pieces, int from, int to, int pieceUnits, bool fromTheStart)
+{
+    if (fromTheStart) {
+        for (int start = from; start < to; start += pieceUnits)
+            pieces->push_back({start, int(qMin<qint64>(to, qint64(start) + pieceUnits))});
+    } else {
+        for (int end = to; end > from; end -= pieceUnits)
+            pieces->push_back({int(qMax<qint64>(from, qint64(end) - pieceUnits)), end});
+    }
+}
+
+struct PieceSearch
+{
+    const QTextDocument &document;
+    const QString &pattern;
+    bool forward;
+    bool matchCase;
+    bool matchVariants;
+    int size; // of the plain text
+
+    // The first (or last) match that starts in the piece, found in the key of
+    // the piece and of what a match starting at its end may reach; `buffer`
+    // is kept from piece to piece.
+    int find(const Piece &piece, QString &buffer) const
+    {
+        // A surrogate pair keys as one character, of which lowering changes
+        // the second half alone.
+        int start = piece.from;
+        if (start > 0 && document.characterAt(start).isLowSurrogate()
+            && document.characterAt(start - 1).isHighSurrogate())
+            --start;
+        const int end = int(qMin<qint64>(size, qint64(piece.to) + pattern.size() - 1));
+        if (end - piece.from < pattern.size())
+            return -1;
+        buffer.resize(end - start);
+        copyRawText(document, start, end, buffer.data());
+        keyInPlace(buffer, matchCase, matchVariants);
+        const int first = piece.from - start;
+        const int last = piece.to - 1 - start; // the last start a match may have
+        const int found = forward ? buffer.indexOf(pattern, first, Qt::CaseSensitive)
+                                  : buffer.lastIndexOf(pattern, last, Qt::CaseSensitive);
+        if (found < first || found > last)
+            return -1;
+        return start + found;
+    }
+};
+
+} // namespace
+
+int findInDocument(const QTextDocument &document, const QString &pattern, int from, bool forward, bool matchCase,
+                   bool matchVariants, int pieceUnits)
+{
+    const int size = document.characterCount() - 1;
+    if (pattern.isEmpty() || pattern.size() > size)
+        return -1;
+    pieceUnits = qMax(1, pieceUnits);
+    from = qBound(0, from, size);
+    std::vector<Piece> pieces;
+    if (forward) {
+        addPieces(&pieces, from, size, pieceUnits, true);
+        addPieces(&pieces, 0, from, pieceUnits, true);
+    } else {
+        addPieces(&pieces, 0, from, pieceUnits, false);
+        addPieces(&pieces, from, size, pieceUnits, false);
+    }
+    const PieceSearch search{document, pattern, forward, matchCase, matchVariants, size};
+    // Each thread takes every so many pieces in order, and goes on while no
+    // piece before its next one has a match.
+    const int count = int(pieces.size());
+    const int threads = qMin(count, partsFor(size_t(size), size_t(pieceUnits)));
+    std::vector<int> found(size_t(count), -1);
+    std::atomic<int> firstWithMatch{count};
+    inParallel(threads, [&](int thread) {
+        QString buffer;
+        for (int k = thread; k < count && k < firstWithMatch.load(); k += threads) {
+            found[size_t(k)] = search.find(pieces[size_t(k)], buffer);
+            if (found[size_t(k)] < 0)
+                continue;
+            int first = firstWithMatch.load();
+            while (k < first && !firstWithMatch.compare_exchange_weak(first, k)) {
+            }
+            break;
+        }
+    });
+    const int winner = firstWithMatch.load();
+    return winner < count ? found[size_t(winner)] : -1;
 }
 
 void KeyChanges::record(int from, int removed, int added, int characters)

@@ -22,6 +22,16 @@ QString searchKeyOfDocument(const QTextDocument &document, bool matchCase, bool 
 QString searchKeyOfDocumentRange(const QTextDocument &document, int from, int to, bool matchCase,
                                  bool matchVariants);
 
+// Where `pattern`, a key, occurs in the key of the document's plain text, as
+// a search of the whole key finds it: forward, the first match at or after
+// `from`, else the first of all; backward, the last one that starts before
+// `from`, else the last of all; -1 when there is none. The document is read in
+// pieces of about `pieceUnits`, those nearest `from` first and several at
+// once, so that a match near `from` is found soon and no key of the whole
+// document is made.
+int findInDocument(const QTextDocument &document, const QString &pattern, int from, bool forward, bool matchCase,
+                   bool matchVariants, int pieceUnits = 1 << 20);
+
 // Follows the changes of a document after its key was built, as the one
 // stretch between an unchanged start and an unchanged end, so that bringing the
 // key up to date costs the key of that stretch, however many edits made it.

@@ -10,6 +10,13 @@
 #include <QMessageBox>
 #include <QTextCursor>
 
+namespace {
+
+// Characters; the key of a larger document is not made for a search.
+constexpr int searchedInPiecesAbove = 8 * 1024 * 1024;
+
+} // namespace
+
 QString MainWindow::searchKey(const QString &text) const
 {
     return searchKeyOf(text, matchCase, matchYK);
@@ -43,21 +50,28 @@ void MainWindow::findMatch(bool forward)
         return;
     if (inputQueue->defer([this, forward] { findMatch(forward); }))
         return;
-    bringSearchTextUpToDate();
     searchPattern = searchKey(findText);
-
     const QTextCursor cursor = ui->textEdit->textCursor();
     const int start = cursor.selectionStart();
+    const QTextDocument &document = *ui->textEdit->document();
     int found;
-    if (forward) {
-        const int from = cursor.hasSelection() ? start + 1 : start;
-        found = from > searchText.size() ? -1 : searchText.indexOf(searchPattern, from, Qt::CaseSensitive);
-        if (found < 0)
-            found = searchText.indexOf(searchPattern, 0, Qt::CaseSensitive);
+    if (searchTextStale && document.characterCount() > searchedInPiecesAbove) {
+        // The key of a large document would take as much memory again, and
+        // long to make: the document is searched a piece at a time instead.
+        found = findInDocument(document, searchPattern, forward && cursor.hasSelection() ? start + 1 : start,
+                               forward, matchCase, matchYK);
     } else {
-        found = searchText.lastIndexOf(searchPattern, start - 1, Qt::CaseSensitive);
-        if (found < 0)
-            found = searchText.lastIndexOf(searchPattern, -1, Qt::CaseSensitive);
+        bringSearchTextUpToDate();
+        if (forward) {
+            const int from = cursor.hasSelection() ? start + 1 : start;
+            found = from > searchText.size() ? -1 : searchText.indexOf(searchPattern, from, Qt::CaseSensitive);
+            if (found < 0)
+                found = searchText.indexOf(searchPattern, 0, Qt::CaseSensitive);
+        } else {
+            found = searchText.lastIndexOf(searchPattern, start - 1, Qt::CaseSensitive);
+            if (found < 0)
+                found = searchText.lastIndexOf(searchPattern, -1, Qt::CaseSensitive);
+        }
     }
 
     if (found < 0) {

@@ -129,6 +129,7 @@ class TestParagraphIndex : public QObject
 private slots:
     void answersAsAList_data();
     void answersAsAList();
+    void buildsInPartsAsInOrder();
 };
 
 void TestParagraphIndex::answersAsAList_data()
@@ -216,6 +217,36 @@ void TestParagraphIndex::answersAsAList()
             probes.append(random.bounded(qMax(1, model.paragraphs.size())));
         const QString fault = mismatch(index, model, probes);
         QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("step %1 (action %2): %3").arg(step).arg(action).arg(fault)));
+    }
+}
+
+// Lengths known at once are made into chunks in threads of their own, which
+// must give the index that taking them one by one gives.
+void TestParagraphIndex::buildsInPartsAsInOrder()
+{
+    QRandomGenerator random(9);
+    QVector<int> lengths;
+    for (int i = 0; i < 300 * 1000 + 17; ++i)
+        lengths.append(drawLength(random));
+    const Estimate current = estimate(19, 640, true);
+    ParagraphIndex inParts;
+    inParts.assignLengths(current, lengths.constData(), lengths.size());
+    ParagraphIndex inOrder;
+    inOrder.assignLengths(current, lengths.size(), [&lengths](int number) { return lengths.at(number); });
+    QCOMPARE(inParts.size(), inOrder.size());
+    QCOMPARE(inParts.total(), inOrder.total());
+    QVector<Paragraph> all;
+    inOrder.forEach([&all](const Paragraph &paragraph) { all.append(paragraph); });
+    int number = 0;
+    inParts.forEach([&](const Paragraph &paragraph) {
+        if (!same(paragraph, all.at(number)))
+            QFAIL(qPrintable(QStringLiteral("paragraph %1 differs").arg(number)));
+        ++number;
+    });
+    QCOMPARE(number, lengths.size());
+    for (int probe : {0, 511, 512, 150000, lengths.size() - 1}) {
+        QCOMPARE(inParts.top(probe), inOrder.top(probe));
+        QCOMPARE(inParts.blockAt(inOrder.top(probe)), probe);
     }
 }
 

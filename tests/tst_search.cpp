@@ -182,6 +182,8 @@ private slots:
     void findAndReplaceFollowTheirRules();
     void stepsThroughDocument_data();
     void stepsThroughDocument();
+    void searchInPiecesFindsWhatTheWholeKeyFinds_data();
+    void searchInPiecesFindsWhatTheWholeKeyFinds();
     void notFoundMessage();
 
     void panelSeedsFindBox_data();
@@ -618,6 +620,62 @@ void SearchTest::stepsThroughDocument_data()
         << "ab-ab-ab" << "ab" << "" << 6 << 8 << "RR" << QVector<int>{3, 5, 0, 2} << "ab--" << 0;
     QTest::newRow("Kaf replaces Keheh, then nothing is left")
         << "\u06A9" << "\u0643" << "x" << 0 << 1 << "r" << QVector<int>{1, 1} << "x" << 1;
+}
+
+void SearchTest::searchInPiecesFindsWhatTheWholeKeyFinds_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("findText");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("matchVariants");
+    const QString capital = QString::fromUcs4(U"\U00010400"); // DESERET CAPITAL LETTER LONG I
+    const QString small = QString::fromUcs4(U"\U00010428");
+    QTest::newRow("matches everywhere") << QStringLiteral("ab ab-ab abab ba ab") << "ab" << false << false;
+    QTest::newRow("one match, at the end") << QStringLiteral("xxxxxxxxxxxxxxxxxxxxyz") << "yz" << false << false;
+    QTest::newRow("one match, at the start") << QStringLiteral("yzxxxxxxxxxxxxxxxxxx") << "yz" << false << false;
+    QTest::newRow("none") << QStringLiteral("abcabcabc") << "cb" << false << false;
+    QTest::newRow("longer than the document") << QStringLiteral("abc") << "abcd" << false << false;
+    QTest::newRow("across paragraphs") << QStringLiteral("end\nstart end\u2029start\u2028end\nstart") << "end\nstart"
+                                       << false << false;
+    QTest::newRow("case ignored") << QStringLiteral("Word WORD word wOrD") << "word" << false << false;
+    QTest::newRow("case matched") << QStringLiteral("Word WORD word wOrD") << "word" << true << false;
+    QTest::newRow("supplementary capital by small") << capital + "a" + capital + capital + "b" + capital << small
+                                                    << false << false;
+    QTest::newRow("supplementary pairs") << "a" + capital + small + "a" + small + capital << small + capital
+                                         << false << false;
+    QTest::newRow("the lowered half of a pair") << capital + capital + "x" << QString(small.at(1)) << false << false;
+    QTest::newRow("letter variants")
+        << QStringLiteral("\u0643\u062A\u0627\u0628 \u06A9\u062A\u0627\u0628 \u0643\u062A\u0623\u0628")
+        << QStringLiteral("\u06A9\u062A\u0627\u0628") << false << true;
+}
+
+// Read a piece at a time, from every place and in both directions, a document
+// gives the match a search of its whole key gives.
+void SearchTest::searchInPiecesFindsWhatTheWholeKeyFinds()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, findText);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, matchVariants);
+    QTextDocument text;
+    text.setPlainText(document);
+    const QString key = searchKeyOf(text.toPlainText(), matchCase, matchVariants);
+    const QString pattern = searchKeyOf(findText, matchCase, matchVariants);
+    for (int from = 0; from <= key.size() + 1; ++from) {
+        int forward = from > key.size() ? -1 : key.indexOf(pattern, from);
+        if (forward < 0)
+            forward = key.indexOf(pattern, 0);
+        int backward = key.lastIndexOf(pattern, from - 1);
+        if (backward < 0)
+            backward = key.lastIndexOf(pattern, -1);
+        for (int pieceUnits : {1, 2, 3, 5, 8, 1 << 20}) {
+            const QString where = QStringLiteral("from %1, pieces of %2").arg(from).arg(pieceUnits);
+            QVERIFY2(findInDocument(text, pattern, from, true, matchCase, matchVariants, pieceUnits) == forward,
+                     qPrintable(where + QStringLiteral(", forward")));
+            QVERIFY2(findInDocument(text, pattern, from, false, matchCase, matchVariants, pieceUnits) == backward,
+                     qPrintable(where + QStringLiteral(", backward")));
+        }
+    }
 }
 
 // Through the panel's buttons, from a document that was loaded unmodified.
