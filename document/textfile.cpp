@@ -180,6 +180,7 @@ struct TextFindings
     bool cr = false;
     SpecialCharacters special;
     int longestParagraph = 0; // between line feeds or paragraph separators
+    int paragraphEnds = 0;
 
     LineEnds lineEnds() const { return lineEndsFound(lf, crLf, cr); }
     // Adds what a text holds that follows one ending with a line feed.
@@ -191,6 +192,7 @@ struct TextFindings
         special.controls = special.controls || next.special.controls;
         special.documentMarks = special.documentMarks || next.special.documentMarks;
         longestParagraph = qMax(longestParagraph, next.longestParagraph);
+        paragraphEnds += next.paragraphEnds;
     }
 };
 
@@ -204,6 +206,7 @@ Q_NEVER_INLINE TextFindings normaliseAndLookThrough(QString &text)
     const auto endParagraph = [&](int at) {
         found.longestParagraph = qMax(found.longestParagraph, at - paragraphStart);
         paragraphStart = at + 1;
+        ++found.paragraphEnds;
     };
     const int size = text.size();
     QChar *data = size > 0 ? text.data() : nullptr;
@@ -231,6 +234,8 @@ Q_NEVER_INLINE TextFindings normaliseAndLookThrough(QString &text)
                 found.special.documentMarks = true;
                 if (unit == 0x2029)
                     endParagraph(out);
+                else
+                    ++found.paragraphEnds;
             }
         }
         data[out++] = QChar(unit);
@@ -288,6 +293,16 @@ bool encodeDocument(const QTextDocument &document, const QByteArray &lineEnd, Te
 QString tooLargeReason()
 {
     return TextFile::tr("Is larger than 1 GB, more than the editor can hold");
+}
+
+// Decodes what was read, unless it has more lines than a document can hold.
+bool decodeRead(const QByteArray &bytes, DecodedText *decoded, QString *errorString)
+{
+    DecodedText read = decodeFile(bytes);
+    if (read.paragraphEnds >= mostTextFileLines)
+        return fail(errorString, TextFile::tr("Has more than 29 million lines, more than the editor can hold"));
+    *decoded = std::move(read);
+    return true;
 }
 
 #ifdef Q_OS_UNIX
@@ -779,6 +794,7 @@ DecodedText decodeFile(const QByteArray &bytes)
     decoded.form.savedExactly = decoded.form.mark == ByteOrderMark::None
                                 && decoded.form.lineEnds != LineEnds::Mixed && !found.special.documentMarks;
     decoded.longestParagraph = found.longestParagraph;
+    decoded.paragraphEnds = found.paragraphEnds;
     decoded.checksum = checksum.value();
     return decoded;
 }
@@ -836,8 +852,7 @@ bool readTextFile(const QString &path, DecodedText *decoded, QString *errorStrin
     QByteArray bytes;
     if (const int error = readWhole(file.get(), info.st_size, &bytes))
         return fail(errorString, error == EFBIG ? tooLargeReason() : systemReason(error));
-    *decoded = decodeFile(bytes);
-    return true;
+    return decodeRead(bytes, decoded, errorString);
 }
 
 bool readTextFileStart(const QString &path, int count, QByteArray *head, qint64 *size, QString *errorString)
@@ -905,8 +920,7 @@ bool readTextFile(const QString &path, DecodedText *decoded, QString *errorStrin
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return fail(errorString, file.errorString());
-    *decoded = decodeFile(bytes);
-    return true;
+    return decodeRead(bytes, decoded, errorString);
 }
 
 bool readTextFileStart(const QString &path, int count, QByteArray *head, qint64 *size, QString *errorString)

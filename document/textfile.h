@@ -50,6 +50,8 @@ struct DecodedText
     // The length of its longest paragraph (what lies between line feeds or
     // paragraph separators), in UTF-16 code units.
     int longestParagraph = 0;
+    // Line feeds, paragraph separators and frame marks: what ends a paragraph.
+    int paragraphEnds = 0;
     // A checksum (document/checksum.h) of the bytes the text was decoded from.
     quint64 checksum = 0;
 };
@@ -95,6 +97,11 @@ FileIdentity identifyFile(const QString &path);
 // A string holds at most 2^30 UTF-16 code units, and UTF-8 can spend as little
 // as one byte on each of them: a larger file could not be held as text.
 constexpr qint64 largestTextFile = 1000 * 1000 * 1000;
+
+// The toolkit keeps a document's paragraphs in one array of 72 bytes each,
+// which it cannot make larger than 2 GB: a file of more lines than this could
+// be shown, but the first edit would fail. What is left is room for edits.
+constexpr int mostTextFileLines = 29 * 1000 * 1000;
 
 // Reads a regular file whole. False, with `decoded` untouched and
 // `errorString` saying why, when the path is not a regular file (missing, a

@@ -43,6 +43,10 @@ inline QString unreadablePath(const QString &folder, const QString &kind)
         QFile huge(path);
         made = huge.open(QIODevice::WriteOnly) && huge.resize(1000 * 1000 * 1000 + 1);
     }
+    if (kind == QLatin1String("many lines")) {
+        QFile lines(path);
+        made = lines.open(QIODevice::WriteOnly) && lines.write(QByteArray(29 * 1000 * 1000, '\n')) == 29 * 1000 * 1000;
+    }
     return made ? path : QString();
 }
 

@@ -423,6 +423,10 @@ void TextFileTest::readRefusesWhatCannotBeText_data()
     QTest::newRow("device") << "device" << "Is a device, not a file";
     QTest::newRow("symbolic link loop") << "loop" << systemReason(ELOOP);
     QTest::newRow("more than a string can hold") << "huge" << "Is larger than 1 GB, more than the editor can hold";
+    // Shown, it would break at the first edit, as the toolkit cannot make room
+    // for another paragraph.
+    QTest::newRow("more lines than a document can hold")
+        << "many lines" << "Has more than 29 million lines, more than the editor can hold";
 }
 
 void TextFileTest::readRefusesWhatCannotBeText()

@@ -462,6 +462,10 @@ The old text could not be put back; a copy of it is in %2</source>
         <source>The text holds characters that %1 cannot hold</source>
         <translation>في النص محارف لا يتّسع لها %1</translation>
     </message>
+    <message>
+        <source>Has more than 29 million lines, more than the editor can hold</source>
+        <translation>فيه أكثر من ٢٩ مليون سطر، أي أكثر مما يتّسع له المحرّر</translation>
+    </message>
 </context>
 <context>
     <name>qMatch</name>

@@ -462,6 +462,10 @@ The old text could not be put back; a copy of it is in %2</source>
         <source>The text holds characters that %1 cannot hold</source>
         <translation>متن نویسه‌هایی دارد که در %1 جا نمی‌گیرند</translation>
     </message>
+    <message>
+        <source>Has more than 29 million lines, more than the editor can hold</source>
+        <translation>بیش از ۲۹ میلیون سطر دارد، بیش از آنچه ویرایشگر در خود جا می‌دهد</translation>
+    </message>
 </context>
 <context>
     <name>qMatch</name>
