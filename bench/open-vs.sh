@@ -3,7 +3,7 @@
 # Usage: bench/open-vs.sh [--sizes SIZES] [--runs RUNS] [--corpus FILE] PROGRAM...
 #
 # Starts each PROGRAM (a command name or path) with the same generated document
-# (lines of the corpus, repeated and shuffled with a fixed seed) under its own
+# (lines of the corpus drawn evenly with a fixed seed) under its own
 # Xvfb, alternating the programs, and prints per size and program the medians of
 # the time until its first window is visible, until text is first painted in
 # the middle of that window, until it goes idle (no CPU used for IDLE_MS) and
@@ -69,8 +69,27 @@ make_document() { # SIZE FILE
         : >"$file"
         return
     fi
-    (shuf --random-source=<(yes) -r -n $((size / 16 + 1)) "$corpus" || true) | head -c "$size" >"$work/raw"
-    sed '$d' "$work/raw" >"$file" # no half line at the end
+    # Lines drawn evenly, with a fixed seed, and no half line at the end.
+    python3 - "$corpus" "$size" "$file" <<'PY'
+import random, sys
+corpus, size, out = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+with open(corpus, "rb") as f:
+    lines = [line if line.endswith(b"\n") else line + b"\n" for line in f.read().splitlines(keepends=True)]
+draw = random.Random(1)
+with open(out, "wb") as f:
+    written = 0
+    while True:
+        chunk = b"".join(draw.choices(lines, k=4096))
+        if written + len(chunk) > size:
+            for line in chunk.splitlines(keepends=True):
+                if written + len(line) > size:
+                    break
+                f.write(line)
+                written += len(line)
+            break
+        f.write(chunk)
+        written += len(chunk)
+PY
 }
 
 echo "corpus: $corpus"

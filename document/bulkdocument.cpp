@@ -153,23 +153,27 @@ struct TextPart
 // paragraph, and counts their paragraphs.
 std::vector<TextPart> partsOf(const QChar *units, int size)
 {
-    const int parts = partsFor(size_t(size), 1024 * 1024);
-    std::vector<TextPart> cut(static_cast<size_t>(parts));
-    int from = 0;
-    for (int k = 0; k < parts; ++k) {
+    // A paragraph that runs past where a part would end makes it longer; the
+    // part that reaches the end holds the last paragraph, and is the last.
+    const int most = partsFor(size_t(size), 1024 * 1024);
+    std::vector<TextPart> cut;
+    for (int from = 0, k = 1; from < size || cut.empty(); ++k) {
         int to = size;
-        if (k + 1 < parts) {
-            to = qMax(from, int(qint64(size) * (k + 1) / parts));
+        if (k < most) {
+            to = qMax(from, int(qint64(size) * k / most));
             while (to < size
                    && (!endsParagraph(units[to])
                        || (units[to] == QLatin1Char('\r') && to + 1 < size && units[to + 1] == QLatin1Char('\n'))))
                 ++to;
             to = qMin(size, to + 1);
         }
-        cut[size_t(k)].from = from;
-        cut[size_t(k)].to = to;
+        TextPart part;
+        part.from = from;
+        part.to = to;
+        cut.push_back(part);
         from = to;
     }
+    const int parts = int(cut.size());
     inParallel(parts, [&](int k) {
         TextPart &part = cut[size_t(k)];
         const int next = forEachEndedParagraph(units, part.from, part.to, size, [&part](int, int length, int end) {

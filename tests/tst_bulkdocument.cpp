@@ -121,6 +121,11 @@ void TestBulkDocument::buildsAsInsertText_data()
     while (longLine.size() < 1024 * 1024)
         longLine += longLine;
     QTest::newRow("1 MB line") << QStringLiteral("short\n") + longLine.left(1024 * 1024) + QStringLiteral("\nend");
+    // The text is cut into parts of about a megabyte for threads of their own;
+    // a paragraph may run across where several of them would end.
+    const QString threeMegabytes = (longLine + longLine + longLine).left(3 * 1024 * 1024);
+    QTest::newRow("a last line of 3 MB") << QStringLiteral("short\nlines\n") + threeMegabytes;
+    QTest::newRow("a line of 3 MB, then a short one") << threeMegabytes + QStringLiteral("\nend\n");
     QString shortLines;
     for (int i = 0; i < 1000 * 1000; ++i)
         shortLines += i % 7 == 0 ? QStringLiteral("\n") : QStringLiteral("line %1\n").arg(i % 100);
