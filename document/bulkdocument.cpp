@@ -366,7 +366,8 @@ bool tooLong(qint64 bufferSize)
     return bufferSize > longest;
 }
 
-// `owner`, when given, holds `text` and is emptied once the buffer has its copy.
+// `owner`, when given, holds `text`: it becomes the buffer, or is emptied once the
+// buffer has a copy.
 bool buildDirectly(QTextDocument *document, const QString &text, QVector<int> *paragraphLengths = nullptr,
                    QString *owner = nullptr)
 {
