@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QVariant>
 #include <QtGlobal>
 
 namespace {
@@ -97,6 +98,11 @@ const QFragmentMapData<QTextBlockData> &tree(const QTextDocumentPrivate::BlockMa
     return map.*memberPointer(BlockTree());
 }
 
+// The revision a built document had when the build left it: as long as it has
+// it still, its buffer holds its raw text in order. (The toolkit counts every
+// change of the text in the revision, which never goes back.)
+constexpr char builtRevision[] = "kivoBuiltRevision";
+
 static_assert(sizeof(QTextFragmentData) == 32 && sizeof(QTextBlockData) == 72,
               "the text document's nodes are not laid out as in the release this was written for");
 
@@ -145,8 +151,8 @@ struct TextPart
     // Where its paragraphs and fragments begin among the nodes, counted from 1.
     quint32 firstBlock = 1;
     quint32 firstFragment = 1;
-    int packedFrom = 0; // where its text begins once the ends are taken out
-    int packedSize() const { return to - from - endUnits; }
+    int packedFrom = 0; // where its text begins in the buffer, each end one separator
+    int packedSize() const { return to - from - endUnits + int(ends); }
 };
 
 // Cuts the text into parts for threads of their own, each beginning with a
@@ -277,7 +283,6 @@ struct Nodes
     int size;
     QTextFragmentData *fragments;
     QTextBlockData *blocks;
-    int separatorsStart; // in the buffer
     int textFormat;
     int blockFormat;
     int revision;   // the edit's
@@ -300,7 +305,8 @@ quint32 keeperOfRevision(const std::vector<TextPart> &parts)
 }
 
 // Fills the nodes of the paragraphs of one part of the text, and writes their
-// text without their ends to `packed`, which may be where the part's text is.
+// text to `packed`, each end a paragraph separator; `packed` may be where the
+// part's text is.
 void fillNodes(const Nodes &nodes, const TextPart &part, bool last, QChar *packed)
 {
     quint32 f = part.firstFragment;
@@ -338,8 +344,9 @@ void fillNodes(const Nodes &nodes, const TextPart &part, bool last, QChar *packe
         addText(at, length);
         QTextFragmentData &separator = nodes.fragments[f++];
         separator.size_array[0] = 1;
-        separator.stringPosition = nodes.separatorsStart + int(b) - 1;
+        separator.stringPosition = part.packedFrom + written;
         separator.format = nodes.textFormat;
+        packed[written++] = QChar::ParagraphSeparator;
         addBlock(length);
     });
     if (last) {
@@ -394,7 +401,7 @@ bool buildDirectly(QTextDocument *document, const QString &text, QVector<int> *p
     qint64 packedText = 0;
     for (const TextPart &part : parts)
         packedText += part.packedSize();
-    if (tooLong(packedText + separators + buffer.size()))
+    if (tooLong(packedText + buffer.size()))
         return false;
 
     QTextDocumentPrivate::FragmentMap &fragmentMap = d->fragmentMap();
@@ -419,17 +426,15 @@ bool buildDirectly(QTextDocument *document, const QString &text, QVector<int> *p
         return false;
     }
 
-    // The buffer holds the text of the paragraphs without their ends, then a
-    // paragraph separator for each end, and last what the document held.
-    // insertText leaves the ends in the buffer as well, and puts what the
-    // document held first; but nothing reads a buffer other than where its
-    // fragments point. A text with room enough becomes the buffer where it
+    // The buffer holds the text with a paragraph separator in place of each
+    // end, which is the document's raw text, and then what the document held.
+    // insertText leaves the ends in the buffer and puts the separators and what
+    // the document held elsewhere; but nothing reads a buffer other than where
+    // its fragments point. A text with room enough becomes the buffer where it
     // stands, which spares a copy of it and the first touch of as much memory
     // again.
     const int size = text.size();
-    const int packedSize = int(packedText);
-    const int separatorsStart = packedSize;
-    const int documentStart = packedSize + int(separators); // what the document held
+    const int documentStart = int(packedText); // what the document held
     const int bufferSize = documentStart + buffer.size();
     QString filled;
     const bool inPlace = owner && owner->isDetached() && owner->capacity() >= bufferSize;
@@ -446,7 +451,7 @@ bool buildDirectly(QTextDocument *document, const QString &text, QVector<int> *p
     const int revision = document->revision();
     const QChar *source = inPlace ? filled.constData() : text.constData();
     QChar *units = filled.data();
-    const Nodes nodes{source, size, fragments, blocks, separatorsStart, textFormat, blockFormat, revision,
+    const Nodes nodes{source, size, fragments, blocks, textFormat, blockFormat, revision,
                       keeperOfRevision(parts), firstBlock.revision,
                       paragraphLengths ? paragraphLengths->data() : nullptr};
     // Most of the time goes to the first touch of the memory the nodes take.
@@ -467,7 +472,6 @@ bool buildDirectly(QTextDocument *document, const QString &text, QVector<int> *p
     } else if (owner) {
         *owner = QString();
     }
-    std::fill(units + separatorsStart, units + documentStart, QChar(QChar::ParagraphSeparator));
     std::copy(buffer.constData(), buffer.constData() + buffer.size(), units + documentStart);
     buffer = std::move(filled);
 
@@ -484,6 +488,7 @@ bool buildDirectly(QTextDocument *document, const QString &text, QVector<int> *p
     if (separators > 0)
         d->needsEnsureMaximumBlockCount = true;
     d->endEditBlock();
+    document->setProperty(builtRevision, document->revision());
     return true;
 }
 
@@ -666,6 +671,10 @@ void copyRawText(const QTextDocument &document, int from, int to, QChar *out, Ra
         copyRawTextThroughParagraphs(document, from, to, out);
         return;
     }
+    if (const QChar *raw = rawTextInPlace(document)) {
+        std::copy(raw + from, raw + to, out);
+        return;
+    }
     const QTextDocumentPrivate *d = document.docHandle();
     const QString text = d->buffer();
     const QChar *buffer = text.constData();
@@ -680,6 +689,15 @@ void copyRawText(const QTextDocument &document, int from, int to, QChar *out, Ra
                         buffer + fragment->stringPosition + (last - start), out);
         start += size;
     }
+}
+
+const QChar *rawTextInPlace(const QTextDocument &document)
+{
+    const QVariant built = document.property(builtRevision);
+    if (!built.isValid() || built.toInt() != document.revision())
+        return nullptr;
+    // The document keeps the buffer this copy shares.
+    return document.docHandle()->buffer().constData();
 }
 
 bool bulkBuildAvailable()
@@ -724,6 +742,11 @@ QString treeFault(const QTextDocument &document)
 }
 
 #else
+
+const QChar *rawTextInPlace(const QTextDocument &)
+{
+    return nullptr;
+}
 
 void copyRawText(const QTextDocument &document, int from, int to, QChar *out, RawTextPath)
 {

@@ -9,9 +9,10 @@ class QTextDocument;
 
 // Fills `document` with `text` as QTextCursor::insertText would fill it, but
 // in time linear in the text: the document's text buffer and its fragment and
-// block trees are built directly, in position order, already balanced. The
-// buffer holds no line ends, which nothing reads (insertText leaves them
-// there), and so takes a character less for each paragraph. Only a
+// block trees are built directly, in position order, already balanced. In the
+// buffer a paragraph separator takes the place of each line end, which
+// insertText leaves there unread: it holds the document's raw text, in order,
+// a character less for each paragraph. Only a
 // fresh document qualifies (one empty paragraph, undo off, no layout, no
 // cursor, no paragraph limit), and only with the toolkit release this was
 // written for; otherwise, or when a first check on a small text finds the two
@@ -34,6 +35,11 @@ bool buildPlainDocument(QTextDocument *document, QString &&text, QVector<int> *p
 enum class RawTextPath { Fastest, Public };
 void copyRawText(const QTextDocument &document, int from, int to, QChar *out,
                  RawTextPath path = RawTextPath::Fastest);
+
+// The document's raw text where it stands, when the document is as
+// buildPlainDocument left it; null otherwise. It stays while the document
+// does not change.
+const QChar *rawTextInPlace(const QTextDocument &document);
 
 // Inserts `text` into `document` through a cursor, in one edit block as
 // QTextDocument::setPlainText does: what buildPlainDocument builds at once.

@@ -119,6 +119,7 @@ void addPieces(std::vector<Piece> *pieces, int from, int to, int pieceUnits, boo
 struct PieceSearch
 {
     const QTextDocument &document;
+    const QChar *rawText; // where the document's raw text stands, if it does
     const QString &pattern;
     bool forward;
     bool matchCase;
@@ -140,8 +141,17 @@ struct PieceSearch
         if (end - piece.from < pattern.size())
             return -1;
         buffer.resize(end - start);
-        copyRawText(document, start, end, buffer.data());
-        keyInPlace(buffer, matchCase, matchVariants);
+        auto *units = reinterpret_cast<ushort *>(buffer.data());
+        if (rawText) {
+            // Keyed on the way: the key leaves the marks that become line
+            // feeds and spaces, and those, as they are.
+            writeSearchKey(reinterpret_cast<const ushort *>(rawText + start), units, end - start, matchCase,
+                           matchVariants);
+            asPlainUnits(units, end - start);
+        } else {
+            copyRawText(document, start, end, buffer.data());
+            keyInPlace(buffer, matchCase, matchVariants);
+        }
         const int first = piece.from - start;
         const int last = piece.to - 1 - start; // the last start a match may have
         const int found = forward ? buffer.indexOf(pattern, first, Qt::CaseSensitive)
@@ -170,7 +180,7 @@ int findInDocument(const QTextDocument &document, const QString &pattern, int fr
         addPieces(&pieces, 0, from, pieceUnits, false);
         addPieces(&pieces, from, size, pieceUnits, false);
     }
-    const PieceSearch search{document, pattern, forward, matchCase, matchVariants, size};
+    const PieceSearch search{document, rawTextInPlace(document), pattern, forward, matchCase, matchVariants, size};
     // Each thread takes every so many pieces in order, and goes on while no
     // piece before its next one has a match.
     const int count = int(pieces.size());

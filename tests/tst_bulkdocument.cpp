@@ -89,6 +89,8 @@ private slots:
     void buildsAsInsertText();
     void takesTheTextAndGivesParagraphLengths_data() { buildsAsInsertText_data(); }
     void takesTheTextAndGivesParagraphLengths();
+    void copiesRawTextAsToRawText_data() { buildsAsInsertText_data(); }
+    void copiesRawTextAsToRawText();
     void leavesOtherDocumentsAlone_data();
     void leavesOtherDocumentsAlone();
 };
@@ -219,6 +221,36 @@ void TestBulkDocument::takesTheTextAndGivesParagraphLengths()
     QVector<int> lengths;
     QVERIFY(!buildPlainDocument(refusing.get(), std::move(kept), &lengths));
     QCOMPARE(kept, text);
+}
+
+// Ranges of a document's raw text read through the toolkit's structures (at
+// once while the document is as built, then fragment by fragment) and through
+// its paragraphs are what toRawText() gives.
+void TestBulkDocument::copiesRawTextAsToRawText()
+{
+    QFETCH(QString, text);
+    const auto built = freshDocument();
+    QVERIFY(buildPlainDocument(built.get(), text));
+    QRandomGenerator random(5);
+    for (const char *when : {"as built", "edited"}) {
+        const QString raw = built->toRawText();
+        for (int i = 0; i < 40; ++i) {
+            const int from = i == 0 ? 0 : random.bounded(raw.size() + 1);
+            const int to = i == 0 ? raw.size() : from + random.bounded(qMin(raw.size() - from, 100 * 1000) + 1);
+            for (const RawTextPath path : {RawTextPath::Fastest, RawTextPath::Public}) {
+                QString copied(to - from, Qt::Uninitialized);
+                copyRawText(*built, from, to, copied.data(), path);
+                QVERIFY2(copied == raw.mid(from, to - from),
+                         qPrintable(QStringLiteral("%1, %2 to %3").arg(QLatin1String(when)).arg(from).arg(to)));
+            }
+        }
+        QTextCursor cursor(built.get());
+        cursor.setPosition(raw.size() / 2);
+        cursor.insertText(QStringLiteral("inserted\nhere"));
+        cursor.setPosition(raw.size() / 4);
+        cursor.setPosition(qMin(raw.size() / 4 + 7, built->characterCount() - 1), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
 }
 
 void TestBulkDocument::leavesOtherDocumentsAlone_data()

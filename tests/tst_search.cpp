@@ -2,6 +2,7 @@
 #include "search/qmatch.h"
 #include "search/searchcache.h"
 #include "search/searchkey.h"
+#include "document/bulkdocument.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
@@ -644,6 +645,8 @@ void SearchTest::searchInPiecesFindsWhatTheWholeKeyFinds_data()
     QTest::newRow("supplementary pairs") << "a" + capital + small + "a" + small + capital << small + capital
                                          << false << false;
     QTest::newRow("the lowered half of a pair") << capital + capital + "x" << QString(small.at(1)) << false << false;
+    QTest::newRow("marks read as line feeds and spaces")
+        << QStringLiteral("a\u00A0b\u2028c\uFDD0d\uFDD1e\u2029a b\nc A\u00A0B") << QStringLiteral("a b\nc") << false << false;
     QTest::newRow("letter variants")
         << QStringLiteral("\u0643\u062A\u0627\u0628 \u06A9\u062A\u0627\u0628 \u0643\u062A\u0623\u0628")
         << QStringLiteral("\u06A9\u062A\u0627\u0628") << false << true;
@@ -657,9 +660,14 @@ void SearchTest::searchInPiecesFindsWhatTheWholeKeyFinds()
     QFETCH(QString, findText);
     QFETCH(bool, matchCase);
     QFETCH(bool, matchVariants);
-    QTextDocument text;
-    text.setPlainText(document);
-    const QString key = searchKeyOf(text.toPlainText(), matchCase, matchVariants);
+    // Put in by the toolkit, and built at once as a file is loaded, when the
+    // document's buffer is its raw text.
+    QTextDocument typed;
+    typed.setPlainText(document);
+    QTextDocument built;
+    built.setUndoRedoEnabled(false);
+    const bool bulk = buildPlainDocument(&built, document);
+    const QString key = searchKeyOf(typed.toPlainText(), matchCase, matchVariants);
     const QString pattern = searchKeyOf(findText, matchCase, matchVariants);
     for (int from = 0; from <= key.size() + 1; ++from) {
         int forward = from > key.size() ? -1 : key.indexOf(pattern, from);
@@ -669,11 +677,15 @@ void SearchTest::searchInPiecesFindsWhatTheWholeKeyFinds()
         if (backward < 0)
             backward = key.lastIndexOf(pattern, -1);
         for (int pieceUnits : {1, 2, 3, 5, 8, 1 << 20}) {
-            const QString where = QStringLiteral("from %1, pieces of %2").arg(from).arg(pieceUnits);
-            QVERIFY2(findInDocument(text, pattern, from, true, matchCase, matchVariants, pieceUnits) == forward,
-                     qPrintable(where + QStringLiteral(", forward")));
-            QVERIFY2(findInDocument(text, pattern, from, false, matchCase, matchVariants, pieceUnits) == backward,
-                     qPrintable(where + QStringLiteral(", backward")));
+            for (const QTextDocument *text : {&typed, bulk ? &built : &typed}) {
+                const QString where = QStringLiteral("from %1, pieces of %2, %3")
+                                          .arg(from).arg(pieceUnits)
+                                          .arg(text == &built ? QStringLiteral("built") : QStringLiteral("typed"));
+                QVERIFY2(findInDocument(*text, pattern, from, true, matchCase, matchVariants, pieceUnits) == forward,
+                         qPrintable(where + QStringLiteral(", forward")));
+                QVERIFY2(findInDocument(*text, pattern, from, false, matchCase, matchVariants, pieceUnits) == backward,
+                         qPrintable(where + QStringLiteral(", backward")));
+            }
         }
     }
 }
