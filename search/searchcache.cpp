@@ -13,14 +13,39 @@
 #include <atomic>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The document's own paragraph, line and frame marks read as line feeds and
 // no-break spaces as spaces, as its plain text gives them.
 void asPlainUnits(ushort *units, int size)
 {
-    // Written without branches, which lets the compiler take many at a time.
-    for (int i = 0; i < size; ++i) {
+    int i = 0;
+#ifdef __SSE2__
+    // Eight at a time, and most eights hold none of them.
+    const __m128i pairMask = _mm_set1_epi16(short(0xFFFE));
+    const __m128i separators = _mm_set1_epi16(0x2028);
+    const __m128i frameMarks = _mm_set1_epi16(short(0xFDD0));
+    const __m128i noBreakSpace = _mm_set1_epi16(0x00A0);
+    const __m128i lineFeed = _mm_set1_epi16('\n');
+    const __m128i space = _mm_set1_epi16(' ');
+    for (; i + 8 <= size; i += 8) {
+        auto *at = reinterpret_cast<__m128i *>(units + i);
+        const __m128i unit = _mm_loadu_si128(at);
+        const __m128i pair = _mm_and_si128(unit, pairMask);
+        const __m128i lineEnd = _mm_or_si128(_mm_cmpeq_epi16(pair, separators), _mm_cmpeq_epi16(pair, frameMarks));
+        const __m128i spaces = _mm_cmpeq_epi16(unit, noBreakSpace);
+        if (_mm_movemask_epi8(_mm_or_si128(lineEnd, spaces)) == 0)
+            continue;
+        __m128i plain = _mm_or_si128(_mm_andnot_si128(lineEnd, unit), _mm_and_si128(lineEnd, lineFeed));
+        plain = _mm_or_si128(_mm_andnot_si128(spaces, plain), _mm_and_si128(spaces, space));
+        _mm_storeu_si128(at, plain);
+    }
+#endif
+    for (; i < size; ++i) {
         const ushort unit = units[i];
         const bool lineEnd = (unit & 0xFFFE) == 0x2028 || (unit & 0xFFFE) == 0xFDD0;
         units[i] = lineEnd ? ushort('\n') : unit == 0x00A0 ? ushort(' ') : unit;
