@@ -87,31 +87,50 @@ void startUp(benchmark::State &state, const QString &path, bool whole)
     }
 }
 
-// The longest time the event loop went without turning, from start-up with a
-// large file until the whole of it is in and painted: a timer that should fire
-// every few milliseconds notes the longest gap between its shots.
+// The longest time the event loop goes without turning, from start() on: a
+// timer that should fire every few milliseconds notes the longest gap between
+// its shots.
+struct StallWatch
+{
+    QElapsedTimer sinceLast;
+    qint64 longest = 0;
+    QTimer ticks;
+
+    void start()
+    {
+        ticks.setInterval(5);
+        QObject::connect(&ticks, &QTimer::timeout, [this] { tick(); });
+        sinceLast.start();
+        ticks.start();
+    }
+    void tick()
+    {
+        longest = qMax(longest, sinceLast.nsecsElapsed());
+        sinceLast.start();
+    }
+    // In seconds, the gap up to now included.
+    double longestSeconds()
+    {
+        tick();
+        return double(longest) / 1e9;
+    }
+};
+
+// The longest stall of the event loop from start-up with a large file until
+// the whole of it is in and painted.
 void longestStallWhileLoading(benchmark::State &state, const QString &path, const QString &figure)
 {
     QSettings(QStringLiteral("KivoBench"), QStringLiteral("StartUp")).clear();
     for (auto _ : state) {
         auto window = std::make_unique<MainWindow>();
         QSettings settings(QStringLiteral("KivoBench"), QStringLiteral("StartUp"));
-        QElapsedTimer sinceLast;
-        qint64 longest = 0;
-        QTimer ticks;
-        ticks.setInterval(5);
-        QObject::connect(&ticks, &QTimer::timeout, [&] {
-            longest = qMax(longest, sinceLast.nsecsElapsed());
-            sinceLast.start();
-        });
-        sinceLast.start();
-        ticks.start();
+        StallWatch stalls;
+        stalls.start();
         prepareMainWindow(*window, {QStringLiteral("kivo"), path}, settings);
         if (!showUntilPainted(*window) || !untilLoaded(*window))
             return reportUnpainted(state);
         QApplication::processEvents();
-        longest = qMax(longest, sinceLast.nsecsElapsed());
-        recordFigure(figure, double(longest) / 1e9);
+        recordFigure(figure, stalls.longestSeconds());
         state.PauseTiming();
         window.reset();
         state.ResumeTiming();
@@ -195,14 +214,7 @@ void longestStallOfAnActionWhileLoading(benchmark::State &state, const QString &
             return reportUnpainted(state);
         if (!window->findChild<DocumentLoader *>()->isLoading())
             return state.SkipWithError("the file was in before its first paint");
-        QElapsedTimer sinceLast;
-        qint64 longest = 0;
-        QTimer ticks;
-        ticks.setInterval(5);
-        QObject::connect(&ticks, &QTimer::timeout, [&] {
-            longest = qMax(longest, sinceLast.nsecsElapsed());
-            sinceLast.start();
-        });
+        StallWatch stalls;
         int stepsLeft = action.steps;
         QTimer steps;
         steps.setInterval(30);
@@ -210,8 +222,7 @@ void longestStallOfAnActionWhileLoading(benchmark::State &state, const QString &
             if (stepsLeft-- > 0)
                 action.step(*window, edit);
         });
-        sinceLast.start();
-        ticks.start();
+        stalls.start();
         steps.start();
         if (!untilLoaded(*window))
             return reportUnpainted(state);
@@ -219,10 +230,10 @@ void longestStallOfAnActionWhileLoading(benchmark::State &state, const QString &
         settling.start();
         while ((stepsLeft > 0 || !action.done(*window, edit)) && settling.elapsed() < 10000)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        longest = qMax(longest, sinceLast.nsecsElapsed());
+        const double longest = stalls.longestSeconds();
         if (!action.done(*window, edit))
             return state.SkipWithError("the action did not take effect");
-        recordFigure(figure, double(longest) / 1e9);
+        recordFigure(figure, longest);
         state.PauseTiming();
         window.reset();
         state.ResumeTiming();
