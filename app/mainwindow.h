@@ -134,6 +134,8 @@ private:
     void followDocumentForSearch();
     void bringSearchTextUpToDate();
     void findMatch(bool forward);
+    void findInPieces(int from, bool forward);
+    void showFoundMatch(int found);
     void replaceMatch(bool forward);
     // Changes on disk: document/diskchanges.cpp
     void setUpDiskWatch();
@@ -160,6 +162,10 @@ private:
     bool matchCase = false;
     bool matchYK = false;
     bool searchTextStale = true;
+    // Characters; the key of a larger document is not made for a search,
+    // which reads it in pieces of so many characters instead.
+    int searchedInPiecesAbove = 8 * 1024 * 1024;
+    int searchPieceUnits = 1 << 20;
     bool replacing = false;
     bool modified = false;
     bool firstFileDialog = true;

@@ -120,7 +120,7 @@ InputQueue::InputQueue(QTextEdit *editor, DocumentLoader *loader)
 
 bool InputQueue::holding() const
 {
-    return !running && loader && (loader->isLoading() || replayDue);
+    return held || (!running && loader && (loader->isLoading() || replayDue));
 }
 
 bool InputQueue::defer(std::function<void()> command)
@@ -161,20 +161,34 @@ void InputQueue::loadEnded()
     QTimer::singleShot(0, this, &InputQueue::replay);
 }
 
+void InputQueue::hold()
+{
+    held = true;
+}
+
+void InputQueue::release()
+{
+    held = false;
+    if (queue.empty())
+        return;
+    replayDue = true;
+    QTimer::singleShot(0, this, &InputQueue::replay);
+}
+
 void InputQueue::replay()
 {
-    if (!replayDue || running)
+    if (!replayDue || running || held)
         return;
     // Another file has come in the meantime: what was held was for a document gone.
     if (loader->isLoading())
         queue.clear();
-    // A command run from here is not held again.
-    while (!queue.empty()) {
+    // A command run from here is not held again, unless it holds itself.
+    while (!queue.empty() && !held) {
         const std::function<void()> command = std::move(queue.front());
         queue.pop_front();
         running = true;
         command();
         running = false;
     }
-    replayDue = false;
+    replayDue = !queue.empty();
 }

@@ -23,7 +23,10 @@ class DocumentLoader;
 // to defer(), are kept in order and run, in that order, on the whole document
 // once the loader has put it in place and the window has taken it. A load
 // that is stopped or fails drops them with the text they were meant for.
-// Wheel and scroll bar go on at once: they need only what is shown.
+// Wheel and scroll bar go on at once: they need only what is shown. The same
+// holding serves any long command that reads the document a little at a time
+// between the window's turns: hold() starts it, release() ends it and runs
+// what came in the meantime.
 class InputQueue : public QObject
 {
     Q_OBJECT
@@ -36,6 +39,9 @@ public:
     bool defer(std::function<void()> command);
     // Runs what is queued now, if the load has put in its document.
     void replay();
+    // Holds what the user does until release(), as during a load.
+    void hold();
+    void release();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -51,6 +57,7 @@ private:
     QPointer<QTextDocument> heldDocument; // the editor's, when the first was queued
     bool replayDue = false;
     bool running = false;
+    bool held = false;
 };
 
 #endif

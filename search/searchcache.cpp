@@ -6,6 +6,7 @@
 #include "document/bulkdocument.h"
 #include "document/parallel.h"
 
+#include <QElapsedTimer>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -122,12 +123,7 @@ QString searchKeyOfDocumentRange(const QTextDocument &document, int from, int to
 
 namespace {
 
-// Match starts from `from` up to `to`.
-struct Piece
-{
-    int from;
-    int to;
-};
+using Piece = DocumentFinder::Piece;
 
 // The pieces of [from, to), nearest `near` (from or to) first.
 void addPieces(std::vector<Piece> *pieces, int from, int to, int pieceUnits, bool fromTheStart)
@@ -189,15 +185,19 @@ struct PieceSearch
 
 } // namespace
 
-int findInDocument(const QTextDocument &document, const QString &pattern, int from, bool forward, bool matchCase,
-                   bool matchVariants, int pieceUnits)
+DocumentFinder::DocumentFinder(const QTextDocument &document, const QString &pattern, int from, bool forward,
+                               bool matchCase, bool matchVariants, int pieceUnits)
+    : document(document)
+    , pattern(pattern)
+    , forward(forward)
+    , matchCase(matchCase)
+    , matchVariants(matchVariants)
+    , size(document.characterCount() - 1)
 {
-    const int size = document.characterCount() - 1;
     if (pattern.isEmpty() || pattern.size() > size)
-        return -1;
+        return;
     pieceUnits = qMax(1, pieceUnits);
     from = qBound(0, from, size);
-    std::vector<Piece> pieces;
     if (forward) {
         addPieces(&pieces, from, size, pieceUnits, true);
         addPieces(&pieces, 0, from, pieceUnits, true);
@@ -205,16 +205,25 @@ int findInDocument(const QTextDocument &document, const QString &pattern, int fr
         addPieces(&pieces, 0, from, pieceUnits, false);
         addPieces(&pieces, from, size, pieceUnits, false);
     }
-    const PieceSearch search{document, rawTextInPlace(document), pattern, forward, matchCase, matchVariants, size};
-    // Each thread takes every so many pieces in order, and goes on while no
-    // piece before its next one has a match.
+    threads = qMin(int(pieces.size()), partsFor(size_t(size), size_t(pieceUnits)));
+    found.assign(pieces.size(), -1);
+}
+
+// Each thread takes every so many pieces in order, and goes on while no piece
+// before its next one has a match; a round is one piece for each thread.
+bool DocumentFinder::searchFor(std::chrono::nanoseconds budget)
+{
     const int count = int(pieces.size());
-    const int threads = qMin(count, partsFor(size_t(size), size_t(pieceUnits)));
-    std::vector<int> found(size_t(count), -1);
+    if (next >= count)
+        return true;
+    QElapsedTimer timer;
+    timer.start();
+    const int end = int(qMin<qint64>(count, next + qint64(rounds) * threads));
+    const PieceSearch search{document, rawTextInPlace(document), pattern, forward, matchCase, matchVariants, size};
     std::atomic<int> firstWithMatch{count};
     inParallel(threads, [&](int thread) {
         QString buffer;
-        for (int k = thread; k < count && k < firstWithMatch.load(); k += threads) {
+        for (int k = next + thread; k < end && k < firstWithMatch.load(); k += threads) {
             found[size_t(k)] = search.find(pieces[size_t(k)], buffer);
             if (found[size_t(k)] < 0)
                 continue;
@@ -224,8 +233,26 @@ int findInDocument(const QTextDocument &document, const QString &pattern, int fr
             break;
         }
     });
-    const int winner = firstWithMatch.load();
-    return winner < count ? found[size_t(winner)] : -1;
+    const int searchedRounds = (end - next + threads - 1) / threads;
+    next = end;
+    if (firstWithMatch.load() < count) {
+        match = found[size_t(firstWithMatch.load())];
+        next = count;
+        return true;
+    }
+    // As many rounds next time as fit in the same time.
+    const qint64 perRound = qMax<qint64>(1, timer.nsecsElapsed() / searchedRounds);
+    rounds = int(qBound<qint64>(1, budget.count() / perRound, count));
+    return next >= count;
+}
+
+int findInDocument(const QTextDocument &document, const QString &pattern, int from, bool forward, bool matchCase,
+                   bool matchVariants, int pieceUnits)
+{
+    DocumentFinder finder(document, pattern, from, forward, matchCase, matchVariants, pieceUnits);
+    while (!finder.searchFor(std::chrono::hours(1))) {
+    }
+    return finder.result();
 }
 
 void KeyChanges::record(int from, int removed, int added, int characters)

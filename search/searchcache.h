@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <chrono>
+#include <vector>
+
 QT_BEGIN_NAMESPACE
 class QTextDocument;
 QT_END_NAMESPACE
@@ -22,13 +25,48 @@ QString searchKeyOfDocument(const QTextDocument &document, bool matchCase, bool 
 QString searchKeyOfDocumentRange(const QTextDocument &document, int from, int to, bool matchCase,
                                  bool matchVariants);
 
-// Where `pattern`, a key, occurs in the key of the document's plain text, as
-// a search of the whole key finds it: forward, the first match at or after
+// Looks for `pattern`, a key, in the key of the document's plain text, as a
+// search of the whole key finds it: forward, the first match at or after
 // `from`, else the first of all; backward, the last one that starts before
-// `from`, else the last of all; -1 when there is none. The document is read in
-// pieces of about `pieceUnits`, those nearest `from` first and several at
-// once, so that a match near `from` is found soon and no key of the whole
-// document is made.
+// `from`, else the last of all. The document is read in pieces of about
+// `pieceUnits`, those nearest `from` first and several at once, so that a
+// match near `from` is found soon and no key of the whole document is made;
+// and a little at a time, so that the window may go on between the turns.
+// The document must not change while it is searched.
+class DocumentFinder
+{
+public:
+    DocumentFinder(const QTextDocument &document, const QString &pattern, int from, bool forward, bool matchCase,
+                   bool matchVariants, int pieceUnits = 1 << 20);
+    // Searches on for about `budget` (always some way); true once the
+    // result is known.
+    bool searchFor(std::chrono::nanoseconds budget);
+    // Where the match starts; -1 when there is none.
+    int result() const { return match; }
+
+    // Match starts from `from` up to `to`.
+    struct Piece
+    {
+        int from;
+        int to;
+    };
+
+private:
+    const QTextDocument &document;
+    const QString pattern;
+    const bool forward;
+    const bool matchCase;
+    const bool matchVariants;
+    const int size; // of the plain text
+    std::vector<Piece> pieces;
+    std::vector<int> found; // in each piece searched
+    int threads = 1;
+    int next = 0; // the first piece not yet searched
+    int rounds = 2; // of one piece for each thread, in the next turn
+    int match = -1;
+};
+
+// The same, searched to the end at once; -1 when there is no match.
 int findInDocument(const QTextDocument &document, const QString &pattern, int from, bool forward, bool matchCase,
                    bool matchVariants, int pieceUnits = 1 << 20);
 

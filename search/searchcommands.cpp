@@ -2,20 +2,15 @@
 #include "app/mainwindow.h"
 
 #include "editing/inputqueue.h"
+#include "search/findinturns.h"
 #include "search/qmatch.h"
 #include "search/searchcache.h"
 #include "search/searchkey.h"
 #include "ui_mainwindow.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QTextCursor>
-
-namespace {
-
-// Characters; the key of a larger document is not made for a search.
-constexpr int searchedInPiecesAbove = 8 * 1024 * 1024;
-
-} // namespace
 
 QString MainWindow::searchKey(const QString &text) const
 {
@@ -54,32 +49,67 @@ void MainWindow::findMatch(bool forward)
     const QTextCursor cursor = ui->textEdit->textCursor();
     const int start = cursor.selectionStart();
     const QTextDocument &document = *ui->textEdit->document();
-    int found;
     if (searchTextStale && document.characterCount() > searchedInPiecesAbove) {
         // The key of a large document would take as much memory again, and
         // long to make: the document is searched a piece at a time instead.
-        found = findInDocument(document, searchPattern, forward && cursor.hasSelection() ? start + 1 : start,
-                               forward, matchCase, matchYK);
-    } else {
-        bringSearchTextUpToDate();
-        if (forward) {
-            const int from = cursor.hasSelection() ? start + 1 : start;
-            found = from > searchText.size() ? -1 : searchText.indexOf(searchPattern, from, Qt::CaseSensitive);
-            if (found < 0)
-                found = searchText.indexOf(searchPattern, 0, Qt::CaseSensitive);
-        } else {
-            found = searchText.lastIndexOf(searchPattern, start - 1, Qt::CaseSensitive);
-            if (found < 0)
-                found = searchText.lastIndexOf(searchPattern, -1, Qt::CaseSensitive);
-        }
+        findInPieces(forward && cursor.hasSelection() ? start + 1 : start, forward);
+        return;
     }
+    bringSearchTextUpToDate();
+    int found;
+    if (forward) {
+        const int from = cursor.hasSelection() ? start + 1 : start;
+        found = from > searchText.size() ? -1 : searchText.indexOf(searchPattern, from, Qt::CaseSensitive);
+        if (found < 0)
+            found = searchText.indexOf(searchPattern, 0, Qt::CaseSensitive);
+    } else {
+        found = searchText.lastIndexOf(searchPattern, start - 1, Qt::CaseSensitive);
+        if (found < 0)
+            found = searchText.lastIndexOf(searchPattern, -1, Qt::CaseSensitive);
+    }
+    showFoundMatch(found);
+}
 
+// What the search does not find at once it goes on looking for between the
+// window's turns, holding back the user's input to the document meanwhile.
+void MainWindow::findInPieces(int from, bool forward)
+{
+    auto search = new FindInTurns(ui->textEdit,
+                                  std::make_unique<DocumentFinder>(*ui->textEdit->document(), searchPattern, from,
+                                                                   forward, matchCase, matchYK, searchPieceUnits),
+                                  this);
+    if (search->start()) {
+        showFoundMatch(search->result());
+        delete search;
+        return;
+    }
+    inputQueue->hold();
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    const auto end = [this, search] {
+        QGuiApplication::restoreOverrideCursor();
+        search->deleteLater();
+    };
+    // What was held back comes after the match is shown, or after the box
+    // that says there is none.
+    connect(search, &FindInTurns::finished, this, [this, end](int found) {
+        end();
+        showFoundMatch(found);
+        inputQueue->release();
+    });
+    connect(search, &FindInTurns::abandoned, this, [this, end] {
+        end();
+        inputQueue->release();
+    });
+}
+
+void MainWindow::showFoundMatch(int found)
+{
     if (found < 0) {
         QMessageBox::information(this, tr("Kivo"), tr("Kivo has finished searching the document."),
                                  QMessageBox::Ok, QMessageBox::NoButton);
         return;
     }
-    QTextCursor match = cursor;
+    QTextCursor match = ui->textEdit->textCursor();
     match.setPosition(found, QTextCursor::MoveAnchor);
     match.setPosition(found + searchPattern.size(), QTextCursor::KeepAnchor);
     ui->textEdit->setTextCursor(match);

@@ -76,6 +76,13 @@ struct MainWindowProbe
     static QString searchKey(const MainWindow &w, const QString &text) { return w.searchKey(text); }
     static void findMatch(MainWindow &w, bool forward) { w.findMatch(forward); }
     static void replaceMatch(MainWindow &w, bool forward) { w.replaceMatch(forward); }
+    // Documents of more than `above` characters are searched in pieces of
+    // `pieceUnits`.
+    static void searchInPieces(MainWindow &w, int above, int pieceUnits)
+    {
+        w.searchedInPiecesAbove = above;
+        w.searchPieceUnits = pieceUnits;
+    }
 };
 
 // A fresh main window and a scratch folder for each test function: call

@@ -158,6 +158,16 @@ struct SearchModel
     }
 };
 
+// A search with no time for more than one piece per thread in each turn.
+int findInShortestTurns(const QTextDocument &document, const QString &pattern, int from, bool forward,
+                        bool matchCase, bool matchVariants, int pieceUnits)
+{
+    DocumentFinder finder(document, pattern, from, forward, matchCase, matchVariants, pieceUnits);
+    while (!finder.searchFor(std::chrono::nanoseconds(0))) {
+    }
+    return finder.result();
+}
+
 const QString finishedSearching = QStringLiteral("Kivo has finished searching the document.");
 
 } // namespace
@@ -186,6 +196,8 @@ private slots:
     void searchInPiecesFindsWhatTheWholeKeyFinds_data();
     void searchInPiecesFindsWhatTheWholeKeyFinds();
     void notFoundMessage();
+    void searchInTurnsHoldsInputBack_data();
+    void searchInTurnsHoldsInputBack();
 
     void panelSeedsFindBox_data();
     void panelSeedsFindBox();
@@ -685,6 +697,12 @@ void SearchTest::searchInPiecesFindsWhatTheWholeKeyFinds()
                          qPrintable(where + QStringLiteral(", forward")));
                 QVERIFY2(findInDocument(*text, pattern, from, false, matchCase, matchVariants, pieceUnits) == backward,
                          qPrintable(where + QStringLiteral(", backward")));
+                QVERIFY2(findInShortestTurns(*text, pattern, from, true, matchCase, matchVariants, pieceUnits)
+                             == forward,
+                         qPrintable(where + QStringLiteral(", forward, in turns")));
+                QVERIFY2(findInShortestTurns(*text, pattern, from, false, matchCase, matchVariants, pieceUnits)
+                             == backward,
+                         qPrintable(where + QStringLiteral(", backward, in turns")));
             }
         }
     }
@@ -743,6 +761,52 @@ void SearchTest::notFoundMessage()
     QCOMPARE(ui->textEdit->textCursor().anchor(), 1);
     QCOMPARE(ui->textEdit->textCursor().position(), 2);
     QVERIFY(!MainWindowProbe::searchTextStale(*window));
+}
+
+void SearchTest::searchInTurnsHoldsInputBack_data()
+{
+    QTest::addColumn<QString>("findText");
+    QTest::addColumn<bool>("editBetweenTurns");
+    QTest::addColumn<QString>("finalStart"); // in place of "needle and"
+    QTest::addColumn<int>("messages");
+    // The only match is behind the cursor, the last piece a forward search reads.
+    QTest::newRow("typing replaces the match found") << "needle" << false << "xy and" << 0;
+    QTest::newRow("typing follows the box that tells of none") << "absent" << false << "needlexy and" << 1;
+    QTest::newRow("an edit between turns stops the search") << "needle" << true << "needle!xy and" << 0;
+}
+
+// A large document's search that goes on between the window's turns holds back
+// what is typed meanwhile until its result is shown; it stops, showing none,
+// when the document changes under it.
+void SearchTest::searchInTurnsHoldsInputBack()
+{
+    QFETCH(QString, findText);
+    QFETCH(bool, editBetweenTurns);
+    QFETCH(QString, finalStart);
+    QFETCH(int, messages);
+
+    QString text = QStringLiteral("needle and more\n");
+    for (int line = 0; line < 400; ++line)
+        text += QStringLiteral("line %1 of hay\n").arg(line);
+    loadDocument(text);
+    if (QTest::currentTestFailed())
+        return;
+    MainWindowProbe::searchInPieces(*window, 1000, 4);
+    ui->plainFind->setPlainText(findText);
+    setSelection(6, 6);
+    ModalAnswerer modals;
+
+    ui->pushNext->click();
+    QVERIFY(!ui->textEdit->textCursor().hasSelection());
+    QVERIFY(QGuiApplication::overrideCursor());
+    if (editBetweenTurns)
+        ui->textEdit->textCursor().insertText(QStringLiteral("!"));
+    QTest::keyClicks(ui->textEdit, QStringLiteral("xy"));
+    QVERIFY(!ui->textEdit->toPlainText().contains(QStringLiteral("xy")));
+
+    QTRY_COMPARE(ui->textEdit->toPlainText(), finalStart + text.mid(10));
+    QCOMPARE(modals.seen.size(), messages);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
 void SearchTest::panelSeedsFindBox_data()
