@@ -157,8 +157,16 @@ void InputQueue::loadEnded()
         queue.clear();
         return;
     }
+    replaySoon();
+}
+
+// After a millisecond rather than at once, so that the window paints the
+// document it has just taken before the first command runs on it: a call
+// queued with no delay may run straight after the one that queued it.
+void InputQueue::replaySoon()
+{
     replayDue = true;
-    QTimer::singleShot(0, this, &InputQueue::replay);
+    QTimer::singleShot(1, this, &InputQueue::replay);
 }
 
 void InputQueue::hold()
@@ -169,10 +177,8 @@ void InputQueue::hold()
 void InputQueue::release()
 {
     held = false;
-    if (queue.empty())
-        return;
-    replayDue = true;
-    QTimer::singleShot(0, this, &InputQueue::replay);
+    if (!queue.empty())
+        replaySoon();
 }
 
 void InputQueue::replay()

@@ -49,6 +49,7 @@ protected:
 private:
     bool holding() const;
     void loadEnded();
+    void replaySoon();
 
     QTextEdit *editor;
     QWidget *viewport;

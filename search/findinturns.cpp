@@ -18,8 +18,16 @@ bool FindInTurns::start()
 {
     if (finder->searchFor(turn))
         return true;
-    QTimer::singleShot(0, this, &FindInTurns::takeTurn);
+    nextTurnSoon();
     return false;
+}
+
+// After a millisecond rather than at once: a call queued with no delay may
+// run straight after the one that queued it, before the window's own timers,
+// input and paint have had their turn.
+void FindInTurns::nextTurnSoon()
+{
+    QTimer::singleShot(1, this, &FindInTurns::takeTurn);
 }
 
 bool FindInTurns::documentUnchanged() const
@@ -36,5 +44,5 @@ void FindInTurns::takeTurn()
     if (finder->searchFor(turn))
         emit finished(finder->result());
     else
-        QTimer::singleShot(0, this, &FindInTurns::takeTurn);
+        nextTurnSoon();
 }

@@ -40,6 +40,7 @@ signals:
 
 private:
     bool documentUnchanged() const;
+    void nextTurnSoon();
     void takeTurn();
 
     QPointer<QTextEdit> editor;
