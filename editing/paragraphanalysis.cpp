@@ -54,7 +54,6 @@ enum Kind : uchar {
     Embedding,
     Override,
     PopFormatting,
-    Isolate,
     PopIsolate,
     BoundaryNeutral,
     Unsupported,
@@ -83,13 +82,16 @@ const std::array<uchar, 0x10000> &kinds()
                 break;
             case QChar::DirLRI:
             case QChar::DirRLI:
-                kinds[unit] = Isolate;
+            case QChar::DirFSI:
+                // One anywhere in the paragraph changes how the toolkit
+                // resolves all of it: level runs and bracket sequences start
+                // anew at every empty embedding, which a part without it
+                // would not do. A first-strong isolate's direction is also
+                // its content's, read ahead.
+                kinds[unit] = Unsupported;
                 break;
             case QChar::DirPDI:
                 kinds[unit] = PopIsolate;
-                break;
-            case QChar::DirFSI: // its direction is its content's, read ahead
-                kinds[unit] = Unsupported;
                 break;
             case QChar::DirB:
                 kinds[unit] = unit == QChar::ParagraphSeparator ? Unsupported : BoundaryNeutral;
@@ -195,9 +197,9 @@ struct Part
 // Where `text` may be cut, about every partLength characters, each part then
 // analysed as the whole paragraph analyses it. A cut falls before a letter
 // strong in the direction of the embedding around it, after another such
-// letter or after a space that follows a letter, outside isolates and
-// overrides and outside every bracket pair the bidi algorithm pairs over the
-// whole paragraph; the characters either side of it then resolve to that
+// letter or after a space that follows a letter, outside overrides and
+// outside every bracket pair the bidi algorithm pairs over the whole
+// paragraph; the characters either side of it then resolve to that
 // direction in a part as in the whole. A part after it starts with the
 // embeddings open there. Brackets in a run where the algorithm gave up
 // pairing go to `unpaired`: a part must not pair them. Returns false if the
@@ -208,11 +210,9 @@ bool findCuts(const QString &text, bool rightToLeft, std::vector<Cut> *cuts, std
     {
         ushort level;
         bool override;
-        bool isolate;
         int opening; // where the embedding opens, -1 for the paragraph
     };
-    // Brackets pair within a run of text at one level; an isolate's text is a
-    // run of its own, and the run around it goes on after it.
+    // Brackets pair within a run of text at one level.
     struct BracketRun
     {
         struct Open
@@ -235,13 +235,12 @@ bool findCuts(const QString &text, bool rightToLeft, std::vector<Cut> *cuts, std
     const ushort *units = reinterpret_cast<const ushort *>(text.constData());
     const int length = text.size();
 
-    std::vector<Level> levels{{ushort(rightToLeft ? 1 : 0), false, false, -1}};
-    std::vector<BracketRun> runs(1);
+    std::vector<Level> levels{{ushort(rightToLeft ? 1 : 0), false, -1}};
+    BracketRun run;
     std::vector<Pair> pairs;
     std::vector<std::pair<int, int>> brackets; // every bracket's position and sequence
     std::vector<bool> overflowed;              // by sequence
     int overflowingEmbeddings = 0; // opened past the deepest level, as the algorithm counts them
-    int overflowingIsolates = 0;
     std::vector<Cut> candidates;
     candidates.reserve(size_t(length / candidateSpacing) + 1);
     int nextCandidate = 0;
@@ -262,42 +261,30 @@ bool findCuts(const QString &text, bool rightToLeft, std::vector<Cut> *cuts, std
             levelKept = false;
             embeddingsChanged = true;
             const ushort level = nextLevel(levels.back().level, unit == 0x202B || unit == 0x202E);
-            if (level <= deepestLevel && overflowingEmbeddings == 0 && overflowingIsolates == 0)
-                levels.push_back({level, what == Override, false, i});
-            else if (overflowingIsolates == 0)
+            if (level <= deepestLevel && overflowingEmbeddings == 0)
+                levels.push_back({level, what == Override, i});
+            else
                 ++overflowingEmbeddings;
             continue;
         }
         case PopFormatting:
             levelKept = false;
             embeddingsChanged = true;
-            if (overflowingIsolates > 0)
-                ;
-            else if (overflowingEmbeddings > 0)
+            if (overflowingEmbeddings > 0)
                 --overflowingEmbeddings;
-            else if (levels.size() >= 2 && !levels.back().isolate)
+            else if (levels.size() >= 2)
                 levels.pop_back();
             continue;
         case BoundaryNeutral:
             continue;
         case PopIsolate:
+            // With no isolate open it pops nothing, but counts as content.
             levelKept = false;
-            embeddingsChanged = true;
-            if (overflowingIsolates > 0) {
-                --overflowingIsolates;
-            } else if (runs.size() > 1) {
-                overflowingEmbeddings = 0;
-                while (!levels.back().isolate)
-                    levels.pop_back();
-                levels.pop_back();
-                runs.pop_back();
-            }
             break;
         default:
             break;
         }
         const Level &current = levels.back();
-        BracketRun &run = runs.back();
         if (current.level != run.level) {
             run.level = current.level;
             run.sequence = int(overflowed.size());
@@ -305,17 +292,6 @@ bool findCuts(const QString &text, bool rightToLeft, std::vector<Cut> *cuts, std
             overflowed.push_back(false);
         }
         levelKept = true;
-        if (what == Isolate) {
-            const ushort level = nextLevel(current.level, unit == 0x2067);
-            if (level <= deepestLevel && overflowingEmbeddings == 0 && overflowingIsolates == 0) {
-                levels.push_back({level, false, true, i});
-                runs.emplace_back();
-                levelKept = false;
-            } else {
-                ++overflowingIsolates;
-            }
-            continue;
-        }
         if (current.override)
             continue;
         if (what == OpeningBracket || what == ClosingBracket) {
@@ -340,8 +316,7 @@ bool findCuts(const QString &text, bool rightToLeft, std::vector<Cut> *cuts, std
             }
             continue;
         }
-        if (i < nextCandidate || runs.size() > 1 || overflowingIsolates > 0 || i < 2
-            || !isCuttingLetter(unit, current.level))
+        if (i < nextCandidate || i < 2 || !isCuttingLetter(unit, current.level))
             continue;
         const ushort before = units[i - 1];
         const bool afterSpace = before == ' ' && !QChar::isSurrogate(units[i - 2]) && QChar::isLetter(units[i - 2]);
@@ -380,8 +355,13 @@ bool findCuts(const QString &text, bool rightToLeft, std::vector<Cut> *cuts, std
         cuts->push_back(std::move(candidate));
     }
     for (const auto &bracket : brackets) {
-        if (overflowed[size_t(bracket.second)])
-            unpaired->push_back(bracket.first);
+        if (!overflowed[size_t(bracket.second)])
+            continue;
+        // A part reads such a bracket as other punctuation, which has no
+        // script of its own; a few brackets have one (Tibetan, Ogham).
+        if (QChar::script(units[bracket.first]) != QChar::Script_Common)
+            return false;
+        unpaired->push_back(bracket.first);
     }
     return true;
 }

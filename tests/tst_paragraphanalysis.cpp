@@ -143,6 +143,8 @@ void tst_ParagraphAnalysis::partsAnalyseAsTheWhole_data()
     QTest::newRow("embeddings never closed") << paragraphOf(length, [](const QString &line, int i) {
         return (i % 2 == 0 ? lre : rle) + line + (i % 5 == 0 ? QString(pdf) : QString());
     }) << true << true;
+    // An isolate anywhere changes how the toolkit resolves the whole
+    // paragraph, so such paragraphs are left to it.
     QTest::newRow("isolates") << paragraphOf(length, [](const QString &line, int i) {
         switch (i % 6) {
         case 0: return lri + line + pdi;
@@ -150,10 +152,28 @@ void tst_ParagraphAnalysis::partsAnalyseAsTheWhole_data()
         case 2: return line + pdi;
         default: return line;
         }
-    }) << true << true;
+    }) << false << false;
     QTest::newRow("an isolate left open") << paragraphOf(length, [](const QString &line, int i) {
         return i == 12000 ? rli + line : line;
-    }) << true << true;
+    }) << false << false;
+    // Found by comparing with the whole on generated text: the level at 3
+    // came out 0 in parts, 1 whole.
+    QTest::newRow("an empty embedding long before an isolate")
+        << QString(QStringLiteral("a\u05D1\t([\u05D0a") + rle + pdf + QStringLiteral("a]") + QString(65538, QLatin1Char('a'))
+                   + lri + QString(65522, QLatin1Char('a')))
+        << false << false;
+    // Whether brackets past the depth where they no longer pair are paired.
+    QTest::newRow("brackets overflowed before an isolate")
+        << QString(QString(70000, QLatin1Char('a')) + QString(61, QLatin1Char('(')) + QLatin1Char('a') + lre + pdf
+                   + QStringLiteral("a\u0628((\u05D0a[a)a") + rli + QLatin1Char('a') + pdi
+                   + QString(70000, QLatin1Char('a')))
+        << false << false;
+    // Such brackets read as other punctuation in a part, which would lose
+    // this one its script (Tibetan).
+    QTest::newRow("a bracket of a script of its own past the depth")
+        << QString(QString(65842, QLatin1Char('a')) + QChar(0x0F3C) + QString(12011, QLatin1Char('a'))
+                   + QString(63, QLatin1Char('(')) + QString(53155, QLatin1Char('a')))
+        << false << false;
     QTest::newRow("marks, numbers, tabs and emoji") << paragraphOf(length, [](const QString &line, int i) {
         switch (i % 5) {
         case 0: return line + zwnj + QString::fromUtf8("\u06F1\u06F2\u06F3 123.45 \u064E");
