@@ -35,7 +35,8 @@ public:
     InputQueue(QTextEdit *editor, DocumentLoader *loader);
 
     // Queues `command` and returns true while a load is under way or its
-    // queue is still to be run; false, with nothing done, otherwise.
+    // queue is still to be run, or while held; false, with nothing done,
+    // otherwise.
     bool defer(std::function<void()> command);
     // Runs what is queued now, if the load has put in its document.
     void replay();

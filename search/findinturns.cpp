@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/findinturns.h"
 
+#include <QGuiApplication>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
@@ -14,12 +15,29 @@ FindInTurns::FindInTurns(QTextEdit *editor, std::unique_ptr<DocumentFinder> find
 {
 }
 
+FindInTurns::~FindInTurns()
+{
+    showBusy(false);
+}
+
 bool FindInTurns::start()
 {
     if (finder->searchFor(turn))
         return true;
+    showBusy(true);
     nextTurnSoon();
     return false;
+}
+
+void FindInTurns::showBusy(bool on)
+{
+    if (on == busy)
+        return;
+    busy = on;
+    if (on)
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
 }
 
 // After a millisecond rather than at once: a call queued with no delay may
@@ -38,11 +56,14 @@ bool FindInTurns::documentUnchanged() const
 void FindInTurns::takeTurn()
 {
     if (!documentUnchanged()) {
+        showBusy(false);
         emit abandoned();
         return;
     }
-    if (finder->searchFor(turn))
-        emit finished(finder->result());
-    else
+    if (!finder->searchFor(turn)) {
         nextTurnSoon();
+        return;
+    }
+    showBusy(false);
+    emit finished(finder->result());
 }

@@ -28,8 +28,10 @@ public:
     static constexpr std::chrono::milliseconds turn{25};
 
     FindInTurns(QTextEdit *editor, std::unique_ptr<DocumentFinder> finder, QObject *parent = nullptr);
+    ~FindInTurns() override;
     // Takes the first turn at once; true when that was enough, and then
-    // result() is known and finished is not emitted.
+    // result() is known and finished is not emitted. Otherwise the mouse
+    // pointer shows the program busy until the search ends.
     bool start();
     int result() const { return finder->result(); }
 
@@ -39,6 +41,7 @@ signals:
     void abandoned();
 
 private:
+    void showBusy(bool on);
     bool documentUnchanged() const;
     void nextTurnSoon();
     void takeTurn();
@@ -47,6 +50,7 @@ private:
     QPointer<QTextDocument> document;
     int revision;
     std::unique_ptr<DocumentFinder> finder;
+    bool busy = false;
 };
 
 #endif

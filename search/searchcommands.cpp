@@ -8,7 +8,6 @@
 #include "search/searchkey.h"
 #include "ui_mainwindow.h"
 
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QTextCursor>
 
@@ -84,20 +83,15 @@ void MainWindow::findInPieces(int from, bool forward)
         return;
     }
     inputQueue->hold();
-    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    const auto end = [this, search] {
-        QGuiApplication::restoreOverrideCursor();
-        search->deleteLater();
-    };
     // What was held back comes after the match is shown, or after the box
     // that says there is none.
-    connect(search, &FindInTurns::finished, this, [this, end](int found) {
-        end();
+    connect(search, &FindInTurns::finished, this, [this, search](int found) {
+        search->deleteLater();
         showFoundMatch(found);
         inputQueue->release();
     });
-    connect(search, &FindInTurns::abandoned, this, [this, end] {
-        end();
+    connect(search, &FindInTurns::abandoned, this, [this, search] {
+        search->deleteLater();
         inputQueue->release();
     });
 }
