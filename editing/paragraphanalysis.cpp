@@ -431,6 +431,41 @@ void itemizePart(Part *part, const QString &text, const QTextOption &option, con
     part->hasBidi = engine.layoutData->hasBidi;
 }
 
+// The flags the toolkit's bidi algorithm gives the character at `position`
+// before it resolves anything: they follow from its class alone, and a run
+// carries those of the character it starts with.
+ushort bidiFlagsAt(const QString &text, int position)
+{
+    const ushort unit = text.at(position).unicode();
+    if (QChar::isLowSurrogate(unit) && position > 0 && QChar::isHighSurrogate(text.at(position - 1).unicode()))
+        return 0;
+    uint codePoint = unit;
+    if (QChar::isHighSurrogate(unit) && position + 1 < text.size() && text.at(position + 1).isLowSurrogate())
+        codePoint = QChar::surrogateToUcs4(unit, text.at(position + 1).unicode());
+    switch (QChar::direction(codePoint)) {
+    case QChar::DirON:
+        return QChar::mirroredChar(codePoint) != codePoint ? QScriptAnalysis::BidiMirrored : 0;
+    case QChar::DirLRE:
+    case QChar::DirRLE:
+    case QChar::DirLRO:
+    case QChar::DirRLO:
+    case QChar::DirPDF:
+    case QChar::DirBN:
+        return QScriptAnalysis::BidiMaybeResetToParagraphLevel | QScriptAnalysis::BidiBN;
+    case QChar::DirLRI:
+    case QChar::DirRLI:
+    case QChar::DirFSI:
+    case QChar::DirPDI:
+    case QChar::DirWS:
+        return QScriptAnalysis::BidiMaybeResetToParagraphLevel;
+    case QChar::DirS:
+    case QChar::DirB:
+        return QScriptAnalysis::BidiResetToParagraphLevel;
+    default:
+        return 0;
+    }
+}
+
 bool sameRun(const QScriptAnalysis &a, const QScriptAnalysis &b)
 {
     return a.bidiLevel == b.bidiLevel && a.flags == b.flags && a.script == b.script
@@ -439,9 +474,11 @@ bool sameRun(const QScriptAnalysis &a, const QScriptAnalysis &b)
 
 // The parts' runs as the toolkit makes them for the whole paragraph: a run
 // continues across a cut, and is split every longestItem characters from
-// where it starts.
-QScriptItemArray joinedItems(const std::vector<Part> &parts, int length)
+// where it starts. Each run has the bidi flags of its first character, none
+// where the paragraph does not go through the bidi algorithm at all.
+QScriptItemArray joinedItems(const std::vector<Part> &parts, const QString &text, bool hasBidi)
 {
+    const int length = text.size();
     int count = 0;
     for (const Part &part : parts)
         count += part.items.size();
@@ -466,6 +503,8 @@ QScriptItemArray joinedItems(const std::vector<Part> &parts, int length)
         }
     }
     endRun(length);
+    for (QScriptItem &item : joined)
+        item.analysis.bidiFlags = hasBidi ? bidiFlagsAt(text, item.position) : 0;
     return joined;
 }
 
@@ -581,8 +620,8 @@ int analyseInParts(QTextLayout *layout, const QString &text)
     data->string = text;
     if (!allocateGlyphMemory(data))
         return 0;
-    data->items = joinedItems(parts, text.size());
     data->hasBidi = std::any_of(parts.cbegin(), parts.cend(), [](const Part &part) { return part.hasBidi; });
+    data->items = joinedItems(parts, text, data->hasBidi);
     QCharAttributes *attributes = reinterpret_cast<QCharAttributes *>(data->memory);
     if (replaced && replaced->haveCharAttributes && replaced->string == text) {
         std::memcpy(attributes, replaced->memory, size_t(text.size() + 1) * sizeof(QCharAttributes));

@@ -61,17 +61,21 @@ QString firstDifference(const QTextLayout *inParts, const QTextLayout *whole)
         const QScriptItem &x = a->items.at(i);
         const QScriptItem &y = b->items.at(i);
         if (x.position != y.position || x.analysis.bidiLevel != y.analysis.bidiLevel
-            || x.analysis.script != y.analysis.script || x.analysis.flags != y.analysis.flags)
-            return QStringLiteral("run %1 at %2 level %3 script %4 flags %5, whole at %6 level %7 script %8 flags %9")
+            || x.analysis.script != y.analysis.script || x.analysis.flags != y.analysis.flags
+            || x.analysis.bidiFlags != y.analysis.bidiFlags)
+            return QStringLiteral("run %1 at %2 level %3 script %4 flags %5 %6, whole at %7 level %8 script %9 "
+                                  "flags %10 %11")
                 .arg(i)
                 .arg(x.position)
                 .arg(x.analysis.bidiLevel)
                 .arg(x.analysis.script)
                 .arg(x.analysis.flags)
+                .arg(x.analysis.bidiFlags)
                 .arg(y.position)
                 .arg(y.analysis.bidiLevel)
                 .arg(y.analysis.script)
-                .arg(y.analysis.flags);
+                .arg(y.analysis.flags)
+                .arg(y.analysis.bidiFlags);
     }
     if (a->items.size() != b->items.size())
         return QStringLiteral("%1 runs, whole %2").arg(a->items.size()).arg(b->items.size());
