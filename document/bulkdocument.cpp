@@ -2,6 +2,7 @@
 #include "document/bulkdocument.h"
 
 #include "document/parallel.h"
+#include "document/qtrelease.h"
 
 #include <algorithm>
 
@@ -32,8 +33,8 @@ void copyRawTextThroughParagraphs(const QTextDocument &document, int from, int t
 } // namespace
 
 // The build writes the toolkit's private structures as they are laid out in
-// this one release; with the headers of any other it is left out.
-#if QT_VERSION == QT_VERSION_CHECK(5, 15, 8)
+// this one release.
+#if QT_VERSION == KIVO_PRIVATE_QT_RELEASE
 
 #include <QtGui/private/qfragmentmap_p.h>
 #include <QtGui/private/qtextdocument_p.h>
@@ -703,7 +704,7 @@ const QChar *rawTextInPlace(const QTextDocument &document)
 bool bulkBuildAvailable()
 {
     static const bool available = [] {
-        if (qstrcmp(qVersion(), QT_VERSION_STR) != 0)
+        if (!runsOnTheQtItWasBuiltWith())
             return false;
         const QString sample = QStringLiteral("\nشیر\u200Cها\r\nb\rc\u2029d\uFDD0e\uFDD1\n\nlast").repeated(3);
         QTextDocument built;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editing/paragraphanalysis.h"
 
+#include "document/qtrelease.h"
+
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -9,7 +11,10 @@
 // characters' attributes, the memory of all its glyphs cleared beforehand. For
 // a paragraph of millions of characters that takes seconds at each change of
 // direction. Its analysis is filled in here, from parts analysed by the
-// toolkit's own code.
+// toolkit's own code, in its private structures as this one release lays them
+// out; with another, the toolkit analyses every paragraph itself.
+#if QT_VERSION == KIVO_PRIVATE_QT_RELEASE
+
 #include <QtCore/private/qunicodetools_p.h>
 #include <QtGui/private/qtextengine_p.h>
 
@@ -510,14 +515,20 @@ QScriptItemArray joinedItems(const std::vector<Part> &parts, const QString &text
 
 // Gives the paragraph's layout data the memory the toolkit would make for
 // its attributes, log clusters and glyphs, zeroed as the toolkit zeroes it
-// but not written, so that only what is shaped is ever touched.
+// but not written, so that only what is shaped is ever touched. The amounts
+// and their order are those of QTextEngine::LayoutData::reallocate(), for as
+// many glyphs as QTextEngine::ensureSpace() asks for a paragraph's length:
+// half as many again, rounded up to a multiple of 16.
 bool allocateGlyphMemory(QTextEngine::LayoutData *data)
 {
+    constexpr qint64 glyphRounding = 16;
     const qint64 length = data->string.size();
-    const qint64 glyphs = ((length * 3 / 2 + 15) >> 4) << 4;
-    const qint64 attributeWords = qint64(sizeof(QCharAttributes)) * length / qint64(sizeof(void *)) + 1;
-    const qint64 clusterWords = qint64(sizeof(unsigned short)) * length / qint64(sizeof(void *)) + 1;
-    const qint64 glyphWords = glyphs * QGlyphLayout::SpaceNeeded / qint64(sizeof(void *)) + 2;
+    const qint64 glyphs = (length * 3 / 2 + glyphRounding - 1) / glyphRounding * glyphRounding;
+    constexpr qint64 word = sizeof(void *);
+    // Each of the three blocks has a word to spare, the glyphs two.
+    const qint64 attributeWords = qint64(sizeof(QCharAttributes)) * length / word + 1;
+    const qint64 clusterWords = qint64(sizeof(unsigned short)) * length / word + 1;
+    const qint64 glyphWords = glyphs * QGlyphLayout::SpaceNeeded / word + 2;
     const qint64 words = attributeWords + clusterWords + glyphWords;
     if (glyphs * QGlyphLayout::SpaceNeeded > INT_MAX || words > INT_MAX)
         return false;
@@ -579,6 +590,9 @@ bool formatsAreUniform(const QTextBlock &block)
 
 int analyseInParts(QTextLayout *layout, const QString &text)
 {
+    static const bool sameRelease = runsOnTheQtItWasBuiltWith();
+    if (!sameRelease)
+        return 0;
     const QTextOption option = layout->textOption();
     const QTextOption::Flags shown = QTextOption::ShowTabsAndSpaces | QTextOption::ShowLineAndParagraphSeparators
                                      | QTextOption::ShowDocumentTerminator;
@@ -633,3 +647,12 @@ int analyseInParts(QTextLayout *layout, const QString &text)
     data->layoutState = QTextEngine::InLayout;
     return int(parts.size());
 }
+
+#else
+
+int analyseInParts(QTextLayout *, const QString &)
+{
+    return 0;
+}
+
+#endif
