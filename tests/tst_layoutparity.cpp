@@ -69,6 +69,21 @@ QString longLines()
     return paragraphs.join(QLatin1Char('\n'));
 }
 
+// Paragraphs from one character to many screens long, in no order: the
+// heights estimated below the view are far from what they turn out to be.
+QString skewed()
+{
+    QStringList paragraphs;
+    quint32 seed = 7;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const quint32 draw = (seed >> 8) % 100;
+        const int words = draw < 50 ? 0 : draw < 80 ? int(draw % 7) : draw < 97 ? int(draw * 3) : 1500;
+        paragraphs << (words == 0 ? QStringLiteral("x") : repeated(i % 2 ? persianWord : QStringLiteral("word"), words));
+    }
+    return paragraphs.join(QLatin1Char('\n'));
+}
+
 QString megabyte()
 {
     QFile file(QStringLiteral(KIVO_CORPUS));
@@ -148,6 +163,10 @@ private slots:
     void initTestCase();
     void sameView_data();
     void sameView();
+    void scrollingShowsWhatAFreshPaintShows_data();
+    void scrollingShowsWhatAFreshPaintShows();
+    void caretLineStaysInViewAfterJumps_data();
+    void caretLineStaysInViewAfterJumps();
 
 private:
     void setUp(const QString &text, const Mode &mode);
@@ -359,6 +378,133 @@ void LayoutParityTest::sameView()
     delete stock;
     delete own;
     stock = own = nullptr;
+}
+
+namespace {
+
+// Each content whose heights below the view are estimated, in each mode.
+void addEstimatedContentRows()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("mode");
+    const struct {
+        const char *name;
+        QString text;
+    } contents[] = {{"skewed", skewed()}, {"misleading start", misleadingStart()}, {"long lines", longLines()},
+                    {"1 MB", megabyte()}};
+    const char *modeNames[] = {"wrapped", "left-to-right", "right-to-left"};
+    for (const auto &content : contents) {
+        for (int mode = 0; mode < 3; ++mode)
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(content.name, modeNames[mode])))
+                << content.text << mode;
+    }
+}
+
+} // namespace
+
+void LayoutParityTest::scrollingShowsWhatAFreshPaintShows_data()
+{
+    addEstimatedContentRows();
+}
+
+// After a jump into paragraphs whose heights were estimated, each wheel step
+// up moves the text by the lines a step scrolls, whatever the scroll bar does
+// to make up for heights found to differ, and leaves on screen only what a
+// fresh paint of the same view draws.
+void LayoutParityTest::scrollingShowsWhatAFreshPaintShows()
+{
+    QFETCH(QString, text);
+    QFETCH(int, mode);
+    setUp(text, modes[mode]);
+    if (QTest::currentTestFailed())
+        return;
+    QScrollBar *bar = own->verticalScrollBar();
+    for (int percent : {100, 60}) {
+        if (percent == 100)
+            QTest::keyClick(own, Qt::Key_End, Qt::ControlModifier);
+        else
+            bar->setValue(bar->maximum() * percent / 100);
+        settle(stock);
+        for (int step = 0; step < 6 && bar->value() > bar->singleStep() * QApplication::wheelScrollLines(); ++step) {
+            const int before = bar->value();
+            const int topBefore = own->cursorForPosition(QPoint(0, 40)).position();
+            QTextCursor marker(own->document());
+            marker.setPosition(topBefore);
+            const int yBefore = own->cursorRect(marker).y();
+            QWheelEvent wheel(QPointF(50, 50), QPointF(own->viewport()->mapToGlobal(QPoint(50, 50))), QPoint(),
+                              QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(own->viewport(), &wheel);
+            settle(stock);
+            const QImage scrolled = shown(*own);
+            own->viewport()->repaint();
+            const QImage fresh = shown(*own);
+            const QString where = QStringLiteral("at %1%, step %2 from %3 to %4 (top character %5)")
+                                      .arg(percent).arg(step).arg(before).arg(bar->value()).arg(topBefore);
+            QVERIFY2(own->cursorRect(marker).y() - yBefore == bar->singleStep() * QApplication::wheelScrollLines(),
+                     qPrintable(where + QStringLiteral(": the text moved by %1")
+                                    .arg(own->cursorRect(marker).y() - yBefore)));
+            QVERIFY2(differingPixels(scrolled, fresh) == 0,
+                     qPrintable(where + QStringLiteral(": %1 pixels differ from a fresh paint")
+                                    .arg(differingPixels(scrolled, fresh))));
+        }
+    }
+}
+
+void LayoutParityTest::caretLineStaysInViewAfterJumps_data()
+{
+    addEstimatedContentRows();
+}
+
+// The whole line of the caret is in view after each jump, as the toolkit's
+// layout keeps it, in views of several heights and with lines whose height
+// does not divide the view's.
+void LayoutParityTest::caretLineStaysInViewAfterJumps()
+{
+    QFETCH(QString, text);
+    QFETCH(int, mode);
+    setUp(text, modes[mode]);
+    if (QTest::currentTestFailed())
+        return;
+    for (int height : {240, 424, 437}) {
+        for (QTextEdit *edit : {stock, own}) {
+            edit->resize(480, height);
+            QFont font = edit->font();
+            font.setPointSizeF(height == 240 ? font.pointSizeF() : 13.5);
+            edit->document()->setDefaultFont(font);
+        }
+        settle(stock);
+        const auto inView = [this](const char *step) {
+            settle(stock);
+            for (QTextEdit *edit : {stock, own}) {
+                const QRect caret = edit->cursorRect();
+                QVERIFY2(caret.top() >= 0 && caret.bottom() < edit->viewport()->height(),
+                         qPrintable(QStringLiteral("%1 in a view of %2: the caret of %3 at %4 to %5")
+                                        .arg(QLatin1String(step)).arg(edit->viewport()->height())
+                                        .arg(edit == own ? QStringLiteral("Kivo") : QStringLiteral("stock"))
+                                        .arg(caret.top()).arg(caret.bottom())));
+            }
+        };
+        bothKey(Qt::Key_End, Qt::ControlModifier);
+        inView("Ctrl+End");
+        if (QTest::currentTestFailed())
+            return;
+        bothKey(Qt::Key_Home, Qt::ControlModifier);
+        bothKey(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        bothKey(Qt::Key_PageUp, Qt::ShiftModifier);
+        inView("Ctrl+Shift+End, Shift+Page Up");
+        if (QTest::currentTestFailed())
+            return;
+        bothKey(Qt::Key_Home, Qt::ControlModifier);
+        for (QTextEdit *edit : {stock, own}) {
+            QTextCursor cursor(edit->document());
+            cursor.setPosition(text.size() - text.size() / 3);
+            cursor.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
+            edit->setTextCursor(cursor);
+        }
+        inView("a word found far down");
+        if (QTest::currentTestFailed())
+            return;
+    }
 }
 
 KIVO_TEST_MAIN(LayoutParityTest)
