@@ -44,7 +44,7 @@ MainWindow::~MainWindow()
 
 bool MainWindow::hasUnsavedChanges() const
 {
-    return modified && (!currentFile.isEmpty() || !ui->textEdit->document()->isEmpty());
+    return ::hasUnsavedChanges(modified, currentFile, !ui->textEdit->document()->isEmpty());
 }
 
 bool askToContinue(QWidget *parent, const QString &title, const QString &text)

@@ -4,6 +4,11 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+bool hasUnsavedChanges(bool modified, const QString &currentFile, bool hasText)
+{
+    return modified && (!currentFile.isEmpty() || hasText);
+}
+
 QString composeWindowTitle(bool modified, const QString &currentFile, bool hasText, bool fullAddress)
 {
     QString name;
@@ -14,8 +19,7 @@ QString composeWindowTitle(bool modified, const QString &currentFile, bool hasTe
     else
         name = QFileInfo(currentFile).fileName();
 
-    const bool showMark = modified && (!currentFile.isEmpty() || hasText);
-    const QString mark = showMark ? QStringLiteral("*") : QString();
+    const QString mark = hasUnsavedChanges(modified, currentFile, hasText) ? QStringLiteral("*") : QString();
     return QCoreApplication::translate("MainWindow", "%1 - Kivo").arg(mark + name);
 }
 

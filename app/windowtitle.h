@@ -4,8 +4,12 @@
 
 #include <QString>
 
+// Whether the document holds changes that closing it would lose: it is
+// modified, and not both untitled and empty.
+bool hasUnsavedChanges(bool modified, const QString &currentFile, bool hasText);
+
 // The main window's title: an optional "*", the document's name and " - Kivo".
-// The mark shows when the document is modified and is not both untitled and empty.
+// The mark shows when the document has unsaved changes.
 QString composeWindowTitle(bool modified, const QString &currentFile, bool hasText, bool fullAddress);
 
 // QWidget::setWindowTitle reads "[*]" as the place of the modified indicator;
