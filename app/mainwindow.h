@@ -6,8 +6,10 @@
 #include "search/searchcache.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 QT_BEGIN_NAMESPACE
@@ -28,6 +30,7 @@ class DocumentLoader;
 class InputQueue;
 class LoadProgress;
 class FileWatch;
+class FindInTurns;
 struct MessageAction;
 
 class MainWindow : public QMainWindow
@@ -166,6 +169,9 @@ private:
     // which reads it in pieces of so many characters instead.
     int searchedInPiecesAbove = 8 * 1024 * 1024;
     int searchPieceUnits = 1 << 20;
+    // How long a search of them runs at a time, before the window has a turn.
+    std::chrono::nanoseconds searchTurnTime = std::chrono::milliseconds(25);
+    QPointer<FindInTurns> searchInTurns; // a search going on between the window's turns
     bool replacing = false;
     bool modified = false;
     bool firstFileDialog = true;

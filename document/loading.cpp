@@ -5,6 +5,7 @@
 #include "document/documentloader.h"
 #include "editing/editorlayout.h"
 #include "editing/inputqueue.h"
+#include "search/findinturns.h"
 #include "ui_mainwindow.h"
 
 void MainWindow::setUpLoading()
@@ -25,13 +26,16 @@ void MainWindow::setUpLoading()
 }
 
 // A command that cannot wait (a save above all) first puts in what is still
-// to come, and then the input held back for it.
+// to come, and the match of a search going on, and then the input held back
+// for them.
 void MainWindow::completeLoading()
 {
     if (loader->isLoading()) {
         loadProgress->showNow();
         loader->complete();
     }
+    if (searchInTurns)
+        searchInTurns->finishNow();
     inputQueue->replay();
 }
 

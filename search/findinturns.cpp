@@ -6,34 +6,36 @@
 #include <QTextEdit>
 #include <QTimer>
 
-FindInTurns::FindInTurns(QTextEdit *editor, std::unique_ptr<DocumentFinder> finder, QObject *parent)
+FindInTurns::FindInTurns(QTextEdit *editor, std::unique_ptr<DocumentFinder> finder,
+                         std::chrono::nanoseconds turnTime, QObject *parent)
     : QObject(parent)
     , editor(editor)
     , document(editor->document())
     , revision(editor->document()->revision())
     , finder(std::move(finder))
+    , turnTime(turnTime)
 {
 }
 
 FindInTurns::~FindInTurns()
 {
-    showBusy(false);
+    setGoingOn(false);
 }
 
 bool FindInTurns::start()
 {
-    if (finder->searchFor(turn))
+    if (finder->searchFor(turnTime))
         return true;
-    showBusy(true);
+    setGoingOn(true);
     nextTurnSoon();
     return false;
 }
 
-void FindInTurns::showBusy(bool on)
+void FindInTurns::setGoingOn(bool on)
 {
-    if (on == busy)
+    if (on == goingOn)
         return;
-    busy = on;
+    goingOn = on;
     if (on)
         QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     else
@@ -53,17 +55,24 @@ bool FindInTurns::documentUnchanged() const
     return editor && document && editor->document() == document && document->revision() == revision;
 }
 
-void FindInTurns::takeTurn()
+void FindInTurns::finishNow()
 {
+    turn(std::chrono::hours(1));
+}
+
+void FindInTurns::turn(std::chrono::nanoseconds budget)
+{
+    if (!goingOn)
+        return; // finished at once already
     if (!documentUnchanged()) {
-        showBusy(false);
+        setGoingOn(false);
         emit abandoned();
         return;
     }
-    if (!finder->searchFor(turn)) {
+    if (!finder->searchFor(budget)) {
         nextTurnSoon();
         return;
     }
-    showBusy(false);
+    setGoingOn(false);
     emit finished(finder->result());
 }

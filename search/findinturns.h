@@ -24,15 +24,16 @@ class FindInTurns : public QObject
     Q_OBJECT
 
 public:
-    // How long one turn searches.
-    static constexpr std::chrono::milliseconds turn{25};
-
-    FindInTurns(QTextEdit *editor, std::unique_ptr<DocumentFinder> finder, QObject *parent = nullptr);
+    // Each turn searches for about `turnTime`.
+    FindInTurns(QTextEdit *editor, std::unique_ptr<DocumentFinder> finder, std::chrono::nanoseconds turnTime,
+                QObject *parent = nullptr);
     ~FindInTurns() override;
     // Takes the first turn at once; true when that was enough, and then
     // result() is known and finished is not emitted. Otherwise the mouse
     // pointer shows the program busy until the search ends.
     bool start();
+    // Searches the rest at once, for a command that cannot wait for it.
+    void finishNow();
     int result() const { return finder->result(); }
 
 signals:
@@ -41,16 +42,19 @@ signals:
     void abandoned();
 
 private:
-    void showBusy(bool on);
+    // Whether the search goes on between turns, with the busy pointer shown.
+    void setGoingOn(bool on);
     bool documentUnchanged() const;
     void nextTurnSoon();
-    void takeTurn();
+    void takeTurn() { turn(turnTime); }
+    void turn(std::chrono::nanoseconds budget);
 
     QPointer<QTextEdit> editor;
     QPointer<QTextDocument> document;
     int revision;
     std::unique_ptr<DocumentFinder> finder;
-    bool busy = false;
+    const std::chrono::nanoseconds turnTime;
+    bool goingOn = false;
 };
 
 #endif

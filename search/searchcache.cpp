@@ -210,15 +210,37 @@ DocumentFinder::DocumentFinder(const QTextDocument &document, const QString &pat
 }
 
 // Each thread takes every so many pieces in order, and goes on while no piece
-// before its next one has a match; a round is one piece for each thread.
+// before its next one has a match; a round is one piece for each thread. The
+// rounds are taken in runs, each as long as the time left allows at the pace
+// of the last.
 bool DocumentFinder::searchFor(std::chrono::nanoseconds budget)
 {
     const int count = int(pieces.size());
-    if (next >= count)
-        return true;
     QElapsedTimer timer;
     timer.start();
-    const int end = int(qMin<qint64>(count, next + qint64(rounds) * threads));
+    while (next < count) {
+        const qint64 started = timer.nsecsElapsed();
+        const int end = int(qMin<qint64>(count, next + qint64(rounds) * threads));
+        if (searchPieces(end)) {
+            next = count;
+            return true;
+        }
+        const int searchedRounds = (end - next + threads - 1) / threads;
+        next = end;
+        const qint64 perRound = qMax<qint64>(1, (timer.nsecsElapsed() - started) / searchedRounds);
+        const qint64 left = budget.count() - timer.nsecsElapsed();
+        rounds = int(qBound<qint64>(1, (left > 0 ? left : budget.count()) / perRound, count));
+        if (left <= 0)
+            break;
+    }
+    return next >= count;
+}
+
+// Whether a match starts in a piece from the next one up to `end`; the first
+// such is the result.
+bool DocumentFinder::searchPieces(int end)
+{
+    const int count = int(pieces.size());
     const PieceSearch search{document, rawTextInPlace(document), pattern, forward, matchCase, matchVariants, size};
     std::atomic<int> firstWithMatch{count};
     inParallel(threads, [&](int thread) {
@@ -233,17 +255,10 @@ bool DocumentFinder::searchFor(std::chrono::nanoseconds budget)
             break;
         }
     });
-    const int searchedRounds = (end - next + threads - 1) / threads;
-    next = end;
-    if (firstWithMatch.load() < count) {
-        match = found[size_t(firstWithMatch.load())];
-        next = count;
-        return true;
-    }
-    // As many rounds next time as fit in the same time.
-    const qint64 perRound = qMax<qint64>(1, timer.nsecsElapsed() / searchedRounds);
-    rounds = int(qBound<qint64>(1, budget.count() / perRound, count));
-    return next >= count;
+    if (firstWithMatch.load() == count)
+        return false;
+    match = found[size_t(firstWithMatch.load())];
+    return true;
 }
 
 int findInDocument(const QTextDocument &document, const QString &pattern, int from, bool forward, bool matchCase,

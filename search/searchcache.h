@@ -52,6 +52,8 @@ public:
     };
 
 private:
+    bool searchPieces(int end);
+
     const QTextDocument &document;
     const QString pattern;
     const bool forward;
@@ -62,7 +64,7 @@ private:
     std::vector<int> found; // in each piece searched
     int threads = 1;
     int next = 0; // the first piece not yet searched
-    int rounds = 2; // of one piece for each thread, in the next turn
+    int rounds = 2; // of one piece for each thread, in the next run
     int match = -1;
 };
 

@@ -76,13 +76,14 @@ void MainWindow::findInPieces(int from, bool forward)
     auto search = new FindInTurns(ui->textEdit,
                                   std::make_unique<DocumentFinder>(*ui->textEdit->document(), searchPattern, from,
                                                                    forward, matchCase, matchYK, searchPieceUnits),
-                                  this);
+                                  searchTurnTime, this);
     if (search->start()) {
         showFoundMatch(search->result());
         delete search;
         return;
     }
     inputQueue->hold();
+    searchInTurns = search;
     // What was held back comes after the match is shown, or after the box
     // that says there is none.
     connect(search, &FindInTurns::finished, this, [this, search](int found) {

@@ -77,11 +77,12 @@ struct MainWindowProbe
     static void findMatch(MainWindow &w, bool forward) { w.findMatch(forward); }
     static void replaceMatch(MainWindow &w, bool forward) { w.replaceMatch(forward); }
     // Documents of more than `above` characters are searched in pieces of
-    // `pieceUnits`.
-    static void searchInPieces(MainWindow &w, int above, int pieceUnits)
+    // `pieceUnits`, for `turnTime` at a time.
+    static void searchInPieces(MainWindow &w, int above, int pieceUnits, std::chrono::nanoseconds turnTime)
     {
         w.searchedInPiecesAbove = above;
         w.searchPieceUnits = pieceUnits;
+        w.searchTurnTime = turnTime;
     }
 };
 

@@ -767,12 +767,14 @@ void SearchTest::searchInTurnsHoldsInputBack_data()
 {
     QTest::addColumn<QString>("findText");
     QTest::addColumn<bool>("editBetweenTurns");
+    QTest::addColumn<bool>("saveAfterTyping");
     QTest::addColumn<QString>("finalStart"); // in place of "needle and"
     QTest::addColumn<int>("messages");
     // The only match is behind the cursor, the last piece a forward search reads.
-    QTest::newRow("typing replaces the match found") << "needle" << false << "xy and" << 0;
-    QTest::newRow("typing follows the box that tells of none") << "absent" << false << "needlexy and" << 1;
-    QTest::newRow("an edit between turns stops the search") << "needle" << true << "needle!xy and" << 0;
+    QTest::newRow("typing replaces the match found") << "needle" << false << false << "xy and" << 0;
+    QTest::newRow("typing follows the box that tells of none") << "absent" << false << false << "needlexy and" << 1;
+    QTest::newRow("an edit between turns stops the search") << "needle" << true << false << "needle!xy and" << 0;
+    QTest::newRow("a save waits for the match and the typing") << "needle" << false << true << "xy and" << 0;
 }
 
 // A large document's search that goes on between the window's turns holds back
@@ -782,6 +784,7 @@ void SearchTest::searchInTurnsHoldsInputBack()
 {
     QFETCH(QString, findText);
     QFETCH(bool, editBetweenTurns);
+    QFETCH(bool, saveAfterTyping);
     QFETCH(QString, finalStart);
     QFETCH(int, messages);
 
@@ -791,7 +794,8 @@ void SearchTest::searchInTurnsHoldsInputBack()
     loadDocument(text);
     if (QTest::currentTestFailed())
         return;
-    MainWindowProbe::searchInPieces(*window, 1000, 4);
+    // A turn searches one piece in each thread.
+    MainWindowProbe::searchInPieces(*window, 1000, 4, std::chrono::nanoseconds(0));
     ui->plainFind->setPlainText(findText);
     setSelection(6, 6);
     ModalAnswerer modals;
@@ -803,6 +807,11 @@ void SearchTest::searchInTurnsHoldsInputBack()
         ui->textEdit->textCursor().insertText(QStringLiteral("!"));
     QTest::keyClicks(ui->textEdit, QStringLiteral("xy"));
     QVERIFY(!ui->textEdit->toPlainText().contains(QStringLiteral("xy")));
+    if (saveAfterTyping) {
+        ui->actionSave->trigger();
+        QCOMPARE(QString::fromUtf8(readBytes(dir->filePath(QStringLiteral("document.txt")))),
+                 finalStart + text.mid(10));
+    }
 
     QTRY_COMPARE(ui->textEdit->toPlainText(), finalStart + text.mid(10));
     QCOMPARE(modals.seen.size(), messages);
