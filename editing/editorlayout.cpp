@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editing/editorlayout.h"
 
+#include "editing/bidiformatting.h"
 #include "editing/linewindow.h"
 #include "editing/paragraphanalysis.h"
 
@@ -64,26 +65,6 @@ bool hindersCuts(QChar c)
 bool cutsCleanly(const QString &text)
 {
     return std::none_of(text.cbegin(), text.cend(), hindersCuts);
-}
-
-// How an explicit embedding or isolate opens (1) or closes (-1) a level.
-int embeddingStep(QChar c)
-{
-    switch (c.unicode()) {
-    case 0x202A: // left-to-right and right-to-left embeddings and overrides
-    case 0x202B:
-    case 0x202D:
-    case 0x202E:
-    case 0x2066: // and isolates
-    case 0x2067:
-    case 0x2068:
-        return 1;
-    case 0x202C:
-    case 0x2069:
-        return -1;
-    default:
-        return 0;
-    }
 }
 
 bool breaksAsSpace(QChar c)

@@ -2,6 +2,7 @@
 #include "editing/paragraphanalysis.h"
 
 #include "document/qtrelease.h"
+#include "editing/bidiformatting.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -59,6 +60,7 @@ enum Kind : uchar {
     Embedding,
     Override,
     PopFormatting,
+    Isolate,
     PopIsolate,
     BoundaryNeutral,
     Unsupported,
@@ -73,31 +75,29 @@ const std::array<uchar, 0x10000> &kinds()
             const QChar c = QChar(ushort(unit));
             if (c.isSurrogate())
                 continue;
-            switch (c.direction()) {
-            case QChar::DirLRE:
-            case QChar::DirRLE:
+            switch (bidiFormattingOf(c)) {
+            case BidiFormatting::Embedding:
                 kinds[unit] = Embedding;
-                break;
-            case QChar::DirLRO:
-            case QChar::DirRLO:
+                continue;
+            case BidiFormatting::Override:
                 kinds[unit] = Override;
-                break;
-            case QChar::DirPDF:
+                continue;
+            case BidiFormatting::PopFormatting:
                 kinds[unit] = PopFormatting;
-                break;
-            case QChar::DirLRI:
-            case QChar::DirRLI:
-            case QChar::DirFSI:
-                // One anywhere in the paragraph changes how the toolkit
-                // resolves all of it: level runs and bracket sequences start
-                // anew at every empty embedding, which a part without it
-                // would not do. A first-strong isolate's direction is also
-                // its content's, read ahead.
+                continue;
+            case BidiFormatting::Isolate:
+                kinds[unit] = Isolate;
+                continue;
+            case BidiFormatting::FirstStrongIsolate: // its direction is its content's, read ahead
                 kinds[unit] = Unsupported;
-                break;
-            case QChar::DirPDI:
+                continue;
+            case BidiFormatting::PopIsolate:
                 kinds[unit] = PopIsolate;
+                continue;
+            case BidiFormatting::None:
                 break;
+            }
+            switch (c.direction()) {
             case QChar::DirB:
                 kinds[unit] = unit == QChar::ParagraphSeparator ? Unsupported : BoundaryNeutral;
                 break;
@@ -199,59 +199,102 @@ struct Part
     bool hasBidi = false;
 };
 
-// Where `text` may be cut, about every partLength characters, each part then
-// analysed as the whole paragraph analyses it. A cut falls before a letter
-// strong in the direction of the embedding around it, after another such
-// letter or after a space that follows a letter, outside overrides and
-// outside every bracket pair the bidi algorithm pairs over the whole
-// paragraph; the characters either side of it then resolve to that
-// direction in a part as in the whole. A part after it starts with the
-// embeddings open there. Brackets in a run where the algorithm gave up
-// pairing go to `unpaired`: a part must not pair them. Returns false if the
-// paragraph holds what the parts cannot follow.
-bool findCuts(const QString &text, bool rightToLeft, std::vector<Cut> *cuts, std::vector<int> *unpaired)
+// Brackets pair within a run of text at one level, up to bracketDepth open.
+struct BracketRun
+{
+    struct Open
+    {
+        ushort closing;
+        int pair;
+    };
+    int level = -1; // of the last character the bidi algorithm counts as content
+    int sequence = -1;
+    int depth = 0;
+    std::array<Open, bracketDepth> open;
+};
+
+// What one pass over a paragraph finds: the places it may be cut at, and its
+// brackets, paired as the bidi algorithm pairs them.
+struct ParagraphScan
+{
+    struct Pair
+    {
+        int first;
+        int second; // -1 while open
+        int sequence;
+    };
+    std::vector<Cut> candidates;
+    std::vector<Pair> pairs; // in the order they open
+    std::vector<std::pair<int, int>> brackets; // every bracket's position and sequence
+    std::vector<bool> overflowed;              // by sequence: past bracketDepth, none pair
+
+    // Takes the bracket `unit` at `position` in `run`.
+    void takeBracket(BracketRun &run, ushort unit, bool opening, int position);
+};
+
+// A closing bracket closes the opening one whose mirror it is, or the canonical
+// equivalent of that: RIGHT-POINTING ANGLE BRACKET and RIGHT ANGLE BRACKET.
+bool closes(ushort closing, ushort unit)
+{
+    constexpr ushort rightPointingAngleBracket = 0x232A;
+    constexpr ushort rightAngleBracket = 0x3009;
+    return closing == unit || (closing == rightAngleBracket && unit == rightPointingAngleBracket)
+           || (closing == rightPointingAngleBracket && unit == rightAngleBracket);
+}
+
+void ParagraphScan::takeBracket(BracketRun &run, ushort unit, bool opening, int position)
+{
+    brackets.emplace_back(position, run.sequence);
+    if (overflowed[size_t(run.sequence)])
+        return;
+    if (opening && run.depth == bracketDepth) {
+        overflowed[size_t(run.sequence)] = true;
+    } else if (opening) {
+        run.open[size_t(run.depth++)] = {ushort(QChar::mirroredChar(unit)), int(pairs.size())};
+        pairs.push_back({position, -1, run.sequence});
+    } else {
+        for (int p = run.depth - 1; p >= 0; --p) {
+            if (closes(run.open[size_t(p)].closing, unit)) {
+                pairs[size_t(run.open[size_t(p)].pair)].second = position;
+                run.depth = p;
+                return;
+            }
+        }
+    }
+}
+
+// The first phase: follows the embedding levels and the brackets through the
+// paragraph, and notes a candidate cut every candidateSpacing characters or
+// so, before a letter strong in the direction of the embedding around it,
+// after another such letter or after a space that follows a letter, outside
+// isolates and overrides. Each candidate keeps the embeddings open there.
+// False if the paragraph holds what the parts cannot follow.
+bool scanParagraph(const QString &text, bool rightToLeft, ParagraphScan *scan)
 {
     struct Level
     {
         ushort level;
         bool override;
+        bool isolate;
         int opening; // where the embedding opens, -1 for the paragraph
-    };
-    // Brackets pair within a run of text at one level.
-    struct BracketRun
-    {
-        struct Open
-        {
-            ushort closing;
-            int pair;
-        };
-        int level = -1; // of the last character the bidi algorithm counts as content
-        int sequence = -1;
-        int depth = 0;
-        std::array<Open, bracketDepth> open;
-    };
-    struct Pair
-    {
-        int first;
-        int second;
-        int sequence;
+        bool content = false; // whether a character counted as content came in it
     };
     const std::array<uchar, 0x10000> &kind = kinds();
     const ushort *units = reinterpret_cast<const ushort *>(text.constData());
     const int length = text.size();
 
-    std::vector<Level> levels{{ushort(rightToLeft ? 1 : 0), false, -1}};
-    BracketRun run;
-    std::vector<Pair> pairs;
-    std::vector<std::pair<int, int>> brackets; // every bracket's position and sequence
-    std::vector<bool> overflowed;              // by sequence
+    std::vector<Level> levels{{ushort(rightToLeft ? 1 : 0), false, false, -1}};
+    // An isolate's text is a run of its own, and the run around it goes on after it.
+    std::vector<BracketRun> runs(1);
     int overflowingEmbeddings = 0; // opened past the deepest level, as the algorithm counts them
-    std::vector<Cut> candidates;
-    candidates.reserve(size_t(length / candidateSpacing) + 1);
+    int overflowingIsolates = 0;
+    scan->candidates.reserve(size_t(length / candidateSpacing) + 1);
     int nextCandidate = 0;
     QString openings; // the embeddings open, as the last candidate saw them
     bool embeddingsChanged = true;
     bool levelKept = false; // since the last character counted as content
+    bool isolated = false;  // an isolate opened somewhere
+    bool emptyEmbedding = false; // an embedding closed with no content in it
 
     for (int i = 0; i < length; ++i) {
         const ushort unit = units[i];
@@ -265,63 +308,72 @@ bool findCuts(const QString &text, bool rightToLeft, std::vector<Cut> *cuts, std
         case Override: {
             levelKept = false;
             embeddingsChanged = true;
-            const ushort level = nextLevel(levels.back().level, unit == 0x202B || unit == 0x202E);
-            if (level <= deepestLevel && overflowingEmbeddings == 0)
-                levels.push_back({level, what == Override, i});
-            else
+            const ushort level = nextLevel(levels.back().level, opensRightToLeft(QChar(unit)));
+            if (level <= deepestLevel && overflowingEmbeddings == 0 && overflowingIsolates == 0)
+                levels.push_back({level, what == Override, false, i});
+            else if (overflowingIsolates == 0)
                 ++overflowingEmbeddings;
             continue;
         }
         case PopFormatting:
             levelKept = false;
             embeddingsChanged = true;
-            if (overflowingEmbeddings > 0)
+            if (overflowingIsolates > 0) {
+            } else if (overflowingEmbeddings > 0) {
                 --overflowingEmbeddings;
-            else if (levels.size() >= 2)
+            } else if (levels.size() >= 2 && !levels.back().isolate) {
+                emptyEmbedding = emptyEmbedding || !levels.back().content;
                 levels.pop_back();
+            }
             continue;
         case BoundaryNeutral:
             continue;
         case PopIsolate:
-            // With no isolate open it pops nothing, but counts as content.
             levelKept = false;
+            embeddingsChanged = true;
+            if (overflowingIsolates > 0) {
+                --overflowingIsolates;
+            } else if (runs.size() > 1) {
+                overflowingEmbeddings = 0;
+                while (!levels.back().isolate)
+                    levels.pop_back();
+                levels.pop_back();
+                runs.pop_back();
+            }
             break;
         default:
             break;
         }
-        const Level &current = levels.back();
+        Level &current = levels.back();
+        BracketRun &run = runs.back();
+        current.content = true;
         if (current.level != run.level) {
             run.level = current.level;
-            run.sequence = int(overflowed.size());
+            run.sequence = int(scan->overflowed.size());
             run.depth = 0;
-            overflowed.push_back(false);
+            scan->overflowed.push_back(false);
         }
         levelKept = true;
-        if (current.override)
-            continue;
-        if (what == OpeningBracket || what == ClosingBracket) {
-            brackets.emplace_back(i, run.sequence);
-            if (overflowed[size_t(run.sequence)])
-                continue;
-            if (what == OpeningBracket && run.depth == bracketDepth) {
-                overflowed[size_t(run.sequence)] = true;
-            } else if (what == OpeningBracket) {
-                run.open[size_t(run.depth++)] = {ushort(QChar::mirroredChar(unit)), int(pairs.size())};
-                pairs.push_back({i, -1, run.sequence});
+        if (what == Isolate) {
+            isolated = true;
+            const ushort level = nextLevel(current.level, opensRightToLeft(QChar(unit)));
+            if (level <= deepestLevel && overflowingEmbeddings == 0 && overflowingIsolates == 0) {
+                levels.push_back({level, false, true, i});
+                runs.emplace_back();
+                levelKept = false;
             } else {
-                for (int p = run.depth - 1; p >= 0; --p) {
-                    const ushort closing = run.open[size_t(p)].closing;
-                    if (closing == unit || (closing == 0x3009 && unit == 0x232A)
-                        || (closing == 0x232A && unit == 0x3009)) {
-                        pairs[size_t(run.open[size_t(p)].pair)].second = i;
-                        run.depth = p;
-                        break;
-                    }
-                }
+                ++overflowingIsolates;
             }
             continue;
         }
-        if (i < nextCandidate || i < 2 || !isCuttingLetter(unit, current.level))
+        if (current.override)
+            continue;
+        if (what == OpeningBracket || what == ClosingBracket) {
+            scan->takeBracket(run, unit, what == OpeningBracket, i);
+            continue;
+        }
+        if (i < nextCandidate || runs.size() > 1 || overflowingIsolates > 0 || i < 2
+            || !isCuttingLetter(unit, current.level))
             continue;
         const ushort before = units[i - 1];
         const bool afterSpace = before == ' ' && !QChar::isSurrogate(units[i - 2]) && QChar::isLetter(units[i - 2]);
@@ -334,41 +386,69 @@ bool findCuts(const QString &text, bool rightToLeft, std::vector<Cut> *cuts, std
                     openings += text.at(level.opening);
             }
             // Beyond the deepest level every further embedding overflows.
-            openings += QString(overflowingEmbeddings, QChar(0x202A));
+            constexpr ushort leftToRightEmbedding = 0x202A;
+            openings += QString(overflowingEmbeddings, QChar(leftToRightEmbedding));
             embeddingsChanged = false;
         }
-        candidates.push_back({i, openings});
+        scan->candidates.push_back({i, openings});
         nextCandidate = i + candidateSpacing;
     }
+    // Once a paragraph holds an isolate, the toolkit begins a new level run,
+    // and a new bracket sequence, at an embedding with nothing in it: wherever
+    // the isolate is, a part without it would not do the same.
+    return !(isolated && emptyEmbedding);
+}
 
-    // A candidate inside a pair is no cut; of the rest, the first a part's
-    // length after the last cut is. Pairs come in the order they open. In a
-    // sequence that overflowed no brackets pair, and where the bidi algorithm
-    // does not run at all none do.
-    const bool paired = rightToLeft || runsBidiAlgorithm(text);
-    auto pair = pairs.cbegin();
+// The second phase: a candidate inside a bracket pair is no cut; of the rest,
+// the first a part's length after the last cut is. In a sequence that
+// overflowed no brackets pair, and where the bidi algorithm does not run at
+// all (`paired` false) none do.
+std::vector<Cut> chooseCuts(ParagraphScan &scan, bool paired)
+{
+    std::vector<Cut> cuts;
+    auto pair = scan.pairs.cbegin();
     int pairedUntil = -1;
     int lastCut = 0;
-    for (Cut &candidate : candidates) {
-        for (; pair != pairs.cend() && pair->first < candidate.position; ++pair) {
-            if (paired && !overflowed[size_t(pair->sequence)])
+    for (Cut &candidate : scan.candidates) {
+        for (; pair != scan.pairs.cend() && pair->first < candidate.position; ++pair) {
+            if (paired && !scan.overflowed[size_t(pair->sequence)])
                 pairedUntil = std::max(pairedUntil, pair->second);
         }
         if (pairedUntil >= candidate.position || candidate.position - lastCut < partLength)
             continue;
         lastCut = candidate.position;
-        cuts->push_back(std::move(candidate));
+        cuts.push_back(std::move(candidate));
     }
-    for (const auto &bracket : brackets) {
-        if (!overflowed[size_t(bracket.second)])
+    return cuts;
+}
+
+// The third phase: the brackets in sequences where the algorithm gave up
+// pairing, which a part must read as other punctuation. False if one has a
+// script of its own (Tibetan, Ogham), which other punctuation does not.
+bool collectUnpaired(const ParagraphScan &scan, const QString &text, std::vector<int> *unpaired)
+{
+    for (const auto &bracket : scan.brackets) {
+        if (!scan.overflowed[size_t(bracket.second)])
             continue;
-        // A part reads such a bracket as other punctuation, which has no
-        // script of its own; a few brackets have one (Tibetan, Ogham).
-        if (QChar::script(units[bracket.first]) != QChar::Script_Common)
+        if (QChar::script(text.at(bracket.first).unicode()) != QChar::Script_Common)
             return false;
         unpaired->push_back(bracket.first);
     }
     return true;
+}
+
+// Where `text` may be cut, about every partLength characters, each part then
+// analysed as the whole paragraph analyses it: the characters either side of
+// a cut resolve to the direction around it in a part as in the whole, and a
+// part after it starts with the embeddings open there. Returns false if the
+// paragraph holds what the parts cannot follow.
+bool findCuts(const QString &text, bool rightToLeft, std::vector<Cut> *cuts, std::vector<int> *unpaired)
+{
+    ParagraphScan scan;
+    if (!scanParagraph(text, rightToLeft, &scan))
+        return false;
+    *cuts = chooseCuts(scan, rightToLeft || runsBidiAlgorithm(text));
+    return collectUnpaired(scan, text, unpaired);
 }
 
 // The cores this process may run on: fewer than the machine has when it is

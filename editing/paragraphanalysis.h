@@ -17,8 +17,9 @@ class QTextLayout;
 // attributes made, ready for lines.
 //
 // Returns the number of parts, or 0 where the paragraph is short or cannot be
-// cut so (no place to cut, an isolate, a bracket with a script of its own
-// where brackets no longer pair, text shown with its spaces, an input
+// cut so (no place to cut, a first-strong isolate, an isolate together with
+// an embedding that holds nothing, a bracket with a script of its own past
+// the depth where brackets pair, text shown with its spaces, an input
 // method's preedit text, formats of its own); the layout is then begun as
 // usual.
 int analyseInParts(QTextLayout *layout, const QString &text);

@@ -147,8 +147,6 @@ void tst_ParagraphAnalysis::partsAnalyseAsTheWhole_data()
     QTest::newRow("embeddings never closed") << paragraphOf(length, [](const QString &line, int i) {
         return (i % 2 == 0 ? lre : rle) + line + (i % 5 == 0 ? QString(pdf) : QString());
     }) << true << true;
-    // An isolate anywhere changes how the toolkit resolves the whole
-    // paragraph, so such paragraphs are left to it.
     QTest::newRow("isolates") << paragraphOf(length, [](const QString &line, int i) {
         switch (i % 6) {
         case 0: return lri + line + pdi;
@@ -156,12 +154,14 @@ void tst_ParagraphAnalysis::partsAnalyseAsTheWhole_data()
         case 2: return line + pdi;
         default: return line;
         }
-    }) << false << false;
+    }) << true << true;
     QTest::newRow("an isolate left open") << paragraphOf(length, [](const QString &line, int i) {
         return i == 12000 ? rli + line : line;
-    }) << false << false;
-    // Found by comparing with the whole on generated text: the level at 3
-    // came out 0 in parts, 1 whole.
+    }) << true << true;
+    // An isolate anywhere changes how the toolkit resolves an embedding with
+    // nothing in it, and so the levels and bracket pairs after it: such
+    // paragraphs are left to it. Found by comparing with the whole on
+    // generated text: the level at 3 came out 0 in parts, 1 whole.
     QTest::newRow("an empty embedding long before an isolate")
         << QString(QStringLiteral("a\u05D1\t([\u05D0a") + rle + pdf + QStringLiteral("a]") + QString(65538, QLatin1Char('a'))
                    + lri + QString(65522, QLatin1Char('a')))
