@@ -110,8 +110,8 @@ private:
     void installFileDrops();
     void openDroppedFile(const QString &path);
     void setUpLoading();
-    void completeLoading();
-    void loadCompleted();
+    void finishWorkUnderWay();
+    void takeLoadedDocument();
     void selectForward(const QTextCursor &selection);
     void takeLoadedFileDetails();
     QString fileNotice() const;

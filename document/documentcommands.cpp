@@ -238,7 +238,7 @@ void MainWindow::on_actionReload_triggered()
 
 void MainWindow::on_actionSave_triggered()
 {
-    completeLoading();
+    finishWorkUnderWay();
     if (currentFile.isEmpty()) {
         on_actionSave_As_triggered();
         return;
@@ -312,7 +312,7 @@ void MainWindow::takeSavedFormat(const QString &path, const SaveFormat &format)
 void MainWindow::on_actionSave_As_triggered()
 {
     // The whole file, and the form it was read in.
-    completeLoading();
+    finishWorkUnderWay();
     QFileDialog dialog(this, tr("Save"), currentFile, fileFilters());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral(".txt"));

@@ -18,17 +18,17 @@ void MainWindow::setUpLoading()
     loadProgress = new LoadProgress(ui->textEdit);
     connect(loader, &DocumentLoader::progressed, loadProgress, &LoadProgress::setPercent);
     connect(loader, &DocumentLoader::ended, loadProgress, &LoadProgress::end);
-    connect(loader, &DocumentLoader::completed, this, [this] { loadCompleted(); });
+    connect(loader, &DocumentLoader::completed, this, [this] { takeLoadedDocument(); });
     // The text shown so far is not the file's: the document must not keep its name.
     connect(loader, &DocumentLoader::failed, this, [this] { reportFailedLoad(currentFile); });
     inputQueue = new InputQueue(ui->textEdit, loader);
-    connect(ui->textEdit, &PlainTextEditor::aboutToEdit, this, [this] { completeLoading(); });
+    connect(ui->textEdit, &PlainTextEditor::aboutToEdit, this, [this] { finishWorkUnderWay(); });
 }
 
 // A command that cannot wait (a save above all) first puts in what is still
 // to come, and the match of a search going on, and then the input held back
 // for them.
-void MainWindow::completeLoading()
+void MainWindow::finishWorkUnderWay()
 {
     if (loader->isLoading()) {
         loadProgress->showNow();
@@ -40,7 +40,7 @@ void MainWindow::completeLoading()
 }
 
 // Ends the load as a load in one step ends, with the document built apart.
-void MainWindow::loadCompleted()
+void MainWindow::takeLoadedDocument()
 {
     followDocumentForSearch();
     followDocumentForRecovery();

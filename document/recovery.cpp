@@ -205,7 +205,7 @@ bool MainWindow::openRecoveryBase(const QString &source, const JournalBase &base
     loader->start();
     if (loader->isLoading()) {
         loadProgress->begin(path);
-        completeLoading();
+        finishWorkUnderWay();
     } else {
         takeLoadedFileDetails();
     }
