@@ -146,7 +146,7 @@ int endPieceAt(QTextLine &line, const QString &text, int from, Qt::LayoutDirecti
 qreal trailingSpaceOf(QTextLine &line, bool rightToLeft)
 {
     const QPointF position = line.position();
-    const qreal away = 1e5;
+    const qreal away = 1e5; // far more than any trailing spaces, well inside the coordinates
     line.setPosition(QPointF(away, position.y()));
     const qreal end = line.cursorToX(line.textStart() + line.textLength()) - away;
     line.setPosition(position);
@@ -202,7 +202,8 @@ int lineAtY(const QTextLayout *layout, qreal y)
 // space, or failing one nearby, between two characters.
 int lineStartFrom(const QTextLayout *layout, const QString &text, int from)
 {
-    const int end = qMin(text.size(), from + 256);
+    constexpr int nearby = 256; // a few lines' worth: text with no space in it breaks anywhere
+    const int end = qMin(text.size(), from + nearby);
     for (int i = qMax(1, from); i < end; ++i) {
         if (breaksAsSpace(text.at(i - 1)) && !breaksAsSpace(text.at(i)))
             return i;
@@ -534,6 +535,7 @@ void EditorLayout::clearLaidOutLines() const
     QTextDocument *doc = document();
     QVector<int> laidOut;
     int number = 0;
+    // Past a sixteenth of the paragraphs, walking them all costs no more.
     const int fewest = doc->blockCount() / 16;
     index.forEach([&](const Paragraph &paragraph) {
         if (paragraph.stamp != 0 && laidOut.size() <= fewest)
@@ -687,9 +689,10 @@ bool EditorLayout::addPieces(QTextLayout *layout, const QString &text, qreal unt
             if (edge - advance < 0 || count == 0) {
                 // The paragraph is wider than thought: the estimate of what is
                 // left grows by a tenth, so that it is seldom moved again.
+                constexpr qreal tenthMore = 1.1;
                 const qreal perCharacter = (right - edge + advance) / qMax(1, end);
                 const qreal wider = qMin(coordinateLimit, std::ceil(right - edge + advance
-                                                                     + 1.1 * perCharacter * (textLength - end)));
+                                                                     + tenthMore * perCharacter * (textLength - end)));
                 shiftLines(layout, wider - right);
                 edge += wider - right;
                 right = wider;
@@ -1089,7 +1092,9 @@ void EditorLayout::extendPieces(const QTextBlock &block, int number, const QRect
     const bool across = area.width() > 0;
     const qreal untilLeft = across ? area.left() - margin : unlimitedHeight;
     const qreal untilRight = across ? area.right() + margin : -unlimitedHeight;
-    const int untilEnd = untilPosition < 0 ? -1 : untilPosition + 64;
+    // A few characters past the position, so that the caret after it has its piece.
+    constexpr int pastPosition = 64;
+    const int untilEnd = untilPosition < 0 ? -1 : untilPosition + pastPosition;
     const bool reached = rightToLeft ? last.x() <= untilLeft : last.x() + last.horizontalAdvance() >= untilRight;
     if (reached && end > untilEnd)
         return;
@@ -1125,7 +1130,10 @@ void EditorLayout::extendToCursor(const QTextBlock &block, int number) const
 // How far beyond what is needed a paragraph laid out in part is laid out.
 qreal EditorLayout::reach() const
 {
-    return 2 * qMax(viewHeight(), 500);
+    // Two views' height, and no less than that of a view of a usual size
+    // while the view is not shown yet or very small.
+    constexpr int usualViewHeight = 500;
+    return 2 * qMax(viewHeight(), usualViewHeight);
 }
 
 void EditorLayout::setWidth(int number, qreal width) const
@@ -1561,7 +1569,10 @@ void EditorLayout::reportSize()
     if (reporting)
         return;
     reporting = true;
-    for (int round = 0; sizeDirty && round < 8; ++round) {
+    // Reporting a size can make the editor change the page width, and so the
+    // size again; a few rounds settle it, and more would mean it never does.
+    constexpr int mostRounds = 8;
+    for (int round = 0; sizeDirty && round < mostRounds; ++round) {
         sizeDirty = false;
         const QSizeF size = documentSize();
         if (size != reportedSize) {

@@ -193,6 +193,10 @@ private:
     void shiftView(qreal delta) const;
     void scrollWithoutMoving(int target) const;
 
+    // What the layout has made so far. The toolkit asks it for sizes,
+    // rectangles, hits and the caret through const functions, and it answers
+    // them by laying out what they reach: all it fills in on the way is
+    // mutable, here and below.
     mutable ParagraphIndex index;
     mutable LayoutKey laidOutWith;
     mutable QSizeF laidOutPageSize;
@@ -228,6 +232,8 @@ private:
     QPointer<QScrollBar> scrollBar;
     QPointer<QScrollBar> horizontalBar;
     QPointer<QTextEdit> editor;
+    // Mutable as the paragraphs are: laying one out above the view, which a
+    // const query may do, moves the view by its change of height.
     mutable int anchorBlock = -1;
     mutable qreal anchorTop = 0;
     mutable int anchorValue = 0;
