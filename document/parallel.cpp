@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #ifdef Q_OS_LINUX
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -16,6 +17,16 @@ int partsFor(std::size_t items, std::size_t itemsPerPart)
     // work, gains nothing more.
     const std::size_t cores = qBound(1u, std::thread::hardware_concurrency(), 12u);
     return int(qBound(std::size_t(1), items / qMax(std::size_t(1), itemsPerPart), cores));
+}
+
+int usableCores()
+{
+#ifdef Q_OS_LINUX
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0)
+        return CPU_COUNT(&cores);
+#endif
+    return int(std::thread::hardware_concurrency());
 }
 
 void preferHugePages(void *data, std::size_t bytes)

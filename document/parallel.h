@@ -2,6 +2,8 @@
 #ifndef KIVO_PARALLEL_H
 #define KIVO_PARALLEL_H
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <system_error>
 #include <thread>
@@ -28,6 +30,34 @@ void inParallel(int parts, const Work &work)
         work(parts - 1);
     for (std::thread &thread : threads)
         thread.join();
+}
+
+// The cores this process may run on: fewer than the machine has when it is
+// confined to some.
+int usableCores();
+
+// Runs work(i) for each of `count` items, which threads take in turn, one per
+// core this process may run on, this one among them: for items of unequal
+// cost.
+template <class Work>
+void onEveryCore(int count, const Work &work)
+{
+    const int threads = std::clamp(usableCores(), 1, std::max(count, 1));
+    std::atomic<int> next{0};
+    const auto worker = [&] {
+        for (int i = next++; i < count; i = next++)
+            work(i);
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (int t = 1; t < threads; ++t)
+            helpers.emplace_back(worker);
+    } catch (const std::system_error &) {
+        // No more threads to be had: those started and this one do the rest.
+    }
+    worker();
+    for (std::thread &helper : helpers)
+        helper.join();
 }
 
 // Asks for large pages for a large block of memory from malloc, before it is

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editing/paragraphanalysis.h"
 
+#include "document/parallel.h"
 #include "document/qtrelease.h"
 #include "editing/bidiformatting.h"
 
@@ -21,18 +22,12 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <vector>
 
-#ifdef Q_OS_LINUX
-#include <sched.h>
-#endif
 
 namespace {
 
@@ -451,40 +446,6 @@ bool findCuts(const QString &text, bool rightToLeft, std::vector<Cut> *cuts, std
     return collectUnpaired(scan, text, unpaired);
 }
 
-// The cores this process may run on: fewer than the machine has when it is
-// confined to some.
-int usableCores()
-{
-#ifdef Q_OS_LINUX
-    cpu_set_t cores;
-    if (sched_getaffinity(0, sizeof cores, &cores) == 0)
-        return CPU_COUNT(&cores);
-#endif
-    return int(std::thread::hardware_concurrency());
-}
-
-// Runs `work` for each of `count` indices on as many threads as help.
-template<typename Work>
-void inParallel(int count, const Work &work)
-{
-    const int threads = std::clamp(usableCores(), 1, count);
-    std::atomic<int> next{0};
-    const auto worker = [&] {
-        for (int i = next++; i < count; i = next++)
-            work(i);
-    };
-    std::vector<std::thread> helpers;
-    try {
-        for (int t = 1; t < threads; ++t)
-            helpers.emplace_back(worker);
-    } catch (const std::system_error &) {
-        // No more threads to be had: those started and this one do the rest.
-    }
-    worker();
-    for (std::thread &helper : helpers)
-        helper.join();
-}
-
 // The runs of `part`, found by the toolkit in the part's text after the
 // embeddings open where it starts, placed in the paragraph. The letter after
 // the part is read with it: the space before that letter would otherwise
@@ -700,7 +661,7 @@ int analyseInParts(QTextLayout *layout, const QString &text)
         parts[i].unpaired.assign(from, to);
     }
     const QFont font = block.document()->defaultFont();
-    inParallel(int(parts.size()), [&](int i) { itemizePart(&parts[size_t(i)], text, option, font); });
+    onEveryCore(int(parts.size()), [&](int i) { itemizePart(&parts[size_t(i)], text, option, font); });
 
     // Where characters may break does not depend on the direction: after a
     // layout switch the attributes of the analysis replaced still hold.
@@ -720,7 +681,7 @@ int analyseInParts(QTextLayout *layout, const QString &text)
     if (replaced && replaced->haveCharAttributes && replaced->string == text) {
         std::memcpy(attributes, replaced->memory, size_t(text.size() + 1) * sizeof(QCharAttributes));
     } else {
-        inParallel(int(parts.size()),
+        onEveryCore(int(parts.size()),
                    [&](int i) { attributePart(parts[size_t(i)], text, data->items, attributes); });
     }
     data->haveCharAttributes = true;
