@@ -28,7 +28,6 @@
 #include <memory>
 #include <vector>
 
-
 namespace {
 
 // A part is about this long; a paragraph shorter than two is analysed whole.
