@@ -188,7 +188,7 @@ void DocumentLoader::startReader()
 {
     editor->viewport()->removeEventFilter(this);
     readerDelay.stop();
-    if (loading && !current->started) {
+    if (current && !current->started) {
         current->started = true;
         current->ready = ready;
         current->option = editor->document()->defaultTextOption();
@@ -206,14 +206,13 @@ bool DocumentLoader::eventFilter(QObject *watched, QEvent *event)
 void DocumentLoader::start()
 {
     stop();
-    current = std::move(pending);
-    replaceText(editor, current->firstPart);
-    if (!current->reader) {
-        takeDetails(*current);
-        current.reset();
+    std::shared_ptr<Reading> reading = std::move(pending);
+    replaceText(editor, reading->firstPart);
+    if (!reading->reader) {
+        takeDetails(*reading);
         return;
     }
-    loading = true;
+    current = std::move(reading);
     progressTimer.start();
     editor->viewport()->installEventFilter(this);
     readerDelay.start();
@@ -241,7 +240,7 @@ void DocumentLoader::receive(const std::shared_ptr<Reading> &reading)
     reading->reader = nullptr;
     std::unique_ptr<QTextDocument> document(reading->document);
     reading->document = nullptr;
-    if (reading != current || !loading)
+    if (reading != current)
         return;
     if (!reading->read) {
         failure = reading->error;
@@ -291,7 +290,7 @@ void DocumentLoader::adopt(QTextDocument *document, QVector<int> paragraphLength
 
 void DocumentLoader::complete()
 {
-    if (!loading)
+    if (!current)
         return;
     startReader();
     const std::shared_ptr<Reading> reading = current;
@@ -303,7 +302,7 @@ void DocumentLoader::complete()
 
 void DocumentLoader::stop()
 {
-    if (!loading)
+    if (!current)
         return;
     current->cancelled = true;
     if (!current->started) {
@@ -319,14 +318,13 @@ void DocumentLoader::end()
     editor->viewport()->removeEventFilter(this);
     readerDelay.stop();
     progressTimer.stop();
-    loading = false;
     current.reset();
     emit ended();
 }
 
 int DocumentLoader::percentDone() const
 {
-    if (!loading)
+    if (!current)
         return 100;
     const int permille = current->permille;
     return permille < 0 ? -1 : permille / 10;

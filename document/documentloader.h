@@ -48,7 +48,7 @@ public:
     // Replaces the editor's text by what open() has read, stopping a load in
     // progress. Afterwards isLoading() tells whether more is to come.
     void start();
-    bool isLoading() const { return loading; }
+    bool isLoading() const { return current != nullptr; }
     // Waits for the whole text and puts it in now.
     void complete();
     // Leaves the document with what has arrived.
@@ -95,7 +95,7 @@ private:
     Ready ready;
     Prepare prepare;
     std::shared_ptr<Reading> pending; // opened, not yet started
-    std::shared_ptr<Reading> current; // being loaded
+    std::shared_ptr<Reading> current; // being loaded, from start() until end()
     std::vector<std::shared_ptr<Reading>> readings; // whose reader runs
     TextEncoding fileEncoding = TextEncoding::Utf8;
     FileForm fileForm;
@@ -104,7 +104,6 @@ private:
     FileIdentity fileIdentity;
     quint64 fileChecksum = 0;
     QString failure;
-    bool loading = false;
     qint64 wholeFileBytes;
     int firstPartBytes;
     QTimer progressTimer;
