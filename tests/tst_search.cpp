@@ -187,6 +187,8 @@ private slots:
     void keyLowersEveryCodePointOnItsOwn_data();
     void keyLowersEveryCodePointOnItsOwn();
     void keyIsTheSameOnBothCodePaths();
+    void keyFoldsAtEveryOffset_data();
+    void keyFoldsAtEveryOffset();
     void splicedKeyEqualsRebuiltKey_data();
     void splicedKeyEqualsRebuiltKey();
 
@@ -413,6 +415,44 @@ void SearchTest::keyLowersEveryCodePointOnItsOwn()
     const QString onlyVariants = searchKeyOf(text, true, false, path);
     QVERIFY2(onlyVariants == variantsFolded, qPrintable(firstDifference(onlyVariants, variantsFolded)));
     QCOMPARE(searchKeyOf(text, true, true, path), text);
+}
+
+void SearchTest::keyFoldsAtEveryOffset_data()
+{
+    keyLowersEveryCodePointOnItsOwn_data();
+}
+
+// Every supplementary letter with a small form, and every letter the key folds,
+// one unit apart and behind each number of plain letters up to the sixteen
+// units the key is made of at once: each falls at every place in a block.
+void SearchTest::keyFoldsAtEveryOffset()
+{
+    QFETCH(KeyCodePath, path);
+    QString pairs;
+    QString loweredPairs;
+    for (uint c = 0x10000; c <= QChar::LastValidCodePoint; ++c) {
+        const uint lower = QChar::toLower(c);
+        if (lower == c)
+            continue;
+        pairs += QString::fromUcs4(&c, 1) + QLatin1Char('b');
+        loweredPairs += QString::fromUcs4(&lower, 1) + QLatin1Char('b');
+    }
+    QVERIFY(pairs.size() > 16);
+    QString variants;
+    QString foldedVariants;
+    for (const VariantRow &row : variantRows) {
+        variants += QChar(row.from) + QStringLiteral("b");
+        foldedVariants += QChar(row.to) + QStringLiteral("b");
+    }
+    for (int offset = 0; offset < 16; ++offset) {
+        const QString before(offset, QLatin1Char('a'));
+        const QString loweredKey = searchKeyOf(before + pairs, false, true, path);
+        QVERIFY2(loweredKey == before + loweredPairs,
+                 qPrintable(QStringLiteral("after %1: ").arg(offset) + firstDifference(loweredKey, before + loweredPairs)));
+        const QString foldedKey = searchKeyOf(before + variants, true, false, path);
+        QVERIFY2(foldedKey == before + foldedVariants,
+                 qPrintable(QStringLiteral("after %1: ").arg(offset) + firstDifference(foldedKey, before + foldedVariants)));
+    }
 }
 
 // Random texts mostly of the characters the vector code takes sixteen units at a
