@@ -129,6 +129,15 @@ QImage shown(QTextEdit &edit)
         .convertToFormat(QImage::Format_RGB32);
 }
 
+// Turns the mouse wheel over the view by `steps` notches, up for positive ones.
+void turnWheel(QTextEdit *edit, int steps)
+{
+    const QPoint at(50, 50);
+    QWheelEvent wheel(at, edit->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * steps), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(edit->viewport(), &wheel);
+}
+
 // Over the part both views show: where the widest line is still estimated, one
 // view may lack the horizontal scroll bar that the other has.
 int differingPixels(const QImage &a, const QImage &b)
@@ -253,12 +262,8 @@ void LayoutParityTest::bothKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
 
 void LayoutParityTest::bothWheel(int steps)
 {
-    for (QTextEdit *edit : {stock, own}) {
-        const QPoint at(50, 50);
-        QWheelEvent wheel(at, edit->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * steps), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(edit->viewport(), &wheel);
-    }
+    for (QTextEdit *edit : {stock, own})
+        turnWheel(edit, steps);
 }
 
 void LayoutParityTest::sameView_data()
@@ -431,9 +436,7 @@ void LayoutParityTest::scrollingShowsWhatAFreshPaintShows()
             QTextCursor marker(own->document());
             marker.setPosition(topBefore);
             const int yBefore = own->cursorRect(marker).y();
-            QWheelEvent wheel(QPointF(50, 50), QPointF(own->viewport()->mapToGlobal(QPoint(50, 50))), QPoint(),
-                              QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-            QCoreApplication::sendEvent(own->viewport(), &wheel);
+            turnWheel(own, 1);
             settle(stock);
             const QImage scrolled = shown(*own);
             own->viewport()->repaint();
