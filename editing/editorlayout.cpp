@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editing/editorlayout.h"
 
-#include "editing/bidiformatting.h"
-#include "editing/linewindow.h"
 #include "editing/paragraphanalysis.h"
+#include "editing/paragraphlines.h"
+#include "editing/paragraphpainter.h"
+#include "editing/paragraphpieces.h"
+#include "editing/textlines.h"
 
 #include <QFontMetricsF>
-#include <QGlyphRun>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -34,185 +35,10 @@ constexpr int wholeLayoutLimit = 100000;
 // Wrapped paragraphs longer than this are laid out in part.
 int longParagraph = 100000;
 
-// A wrapped long paragraph's lines are laid out from its start, or from the
-// lines there, down to what is wanted of it, unless that is more than this
-// many characters on (a tenth of a second's work); then only the lines around
-// what is wanted are laid out, begun a few lines before those kept, as lines
-// begun at another place than the toolkit's mostly come to break where its do.
-constexpr int farInParagraph = 1 << 20;
-constexpr int settlingLines = 4;
-
-// Lines wider than this are drawn from the glyphs in view only.
-constexpr qreal wideLine = 10000;
-
-// An unwrapped paragraph laid out in part is cut into lines of about this many
-// characters, laid side by side.
-constexpr int pieceLength = 4096;
-
 // The toolkit's text coordinates end at 2^25 px. An unwrapped paragraph
 // estimated wider than half of that is wrapped at the page width instead, as
-// the wrapped mode would show it; pieces never go past the end.
+// the wrapped mode would show it.
 constexpr qreal widestUnwrapped = 1 << 24;
-constexpr qreal coordinateLimit = (1 << 25) - 100000;
-
-// Characters that keep a paragraph from being cut into pieces: a tab's width
-// depends on where its line starts, and a line separator starts a line.
-bool hindersCuts(QChar c)
-{
-    return c == QLatin1Char('\t') || c == QChar::LineSeparator;
-}
-
-bool cutsCleanly(const QString &text)
-{
-    return std::none_of(text.cbegin(), text.cend(), hindersCuts);
-}
-
-bool breaksAsSpace(QChar c)
-{
-    return c.isSpace() && c.decompositionTag() != QChar::NoBreak;
-}
-
-bool isStrongIn(const QString &text, int position, Qt::LayoutDirection direction)
-{
-    uint character = text.at(position).unicode();
-    if (QChar::isHighSurrogate(character) && position + 1 < text.size())
-        character = QChar::surrogateToUcs4(text.at(position), text.at(position + 1));
-    const QChar::Direction kind = QChar::direction(character);
-    return direction == Qt::RightToLeft ? kind == QChar::DirR || kind == QChar::DirAL : kind == QChar::DirL;
-}
-
-// The first place at or after `from` where a paragraph of `direction` can be
-// cut without changing the order its characters are shown in, or -1: after a
-// space and before a letter of the paragraph's direction, outside any explicit
-// embedding. Both sit at the paragraph's own level, so no run reordered as one
-// reaches across, and the glyphs on either side are those of the whole line.
-// The text is read from `start`, a place outside any embedding.
-int nextCleanCut(const QString &text, int start, int from, Qt::LayoutDirection direction)
-{
-    int depth = 0;
-    for (int i = start; i < text.size(); ++i) {
-        if (i >= from && i > 0 && depth == 0 && breaksAsSpace(text.at(i - 1)) && isStrongIn(text, i, direction))
-            return i;
-        depth = qMax(0, depth + embeddingStep(text.at(i)));
-    }
-    return -1;
-}
-
-// Ends `line` at `cut`, or where the toolkit can end it first after that, by
-// the number of glyphs it is given; returns where it ends.
-int endLineAt(QTextLine &line, int cut)
-{
-    const int start = line.textStart();
-    const auto endWith = [&line, start](int columns) {
-        line.setNumColumns(columns);
-        return start + line.textLength();
-    };
-    int before = 0;      // a number of glyphs that ends the line before the cut
-    int atOrAfter = -1;  // the least known to end it at the cut or after
-    int columns = qMax(1, cut - start);
-    for (;;) {
-        const int end = endWith(columns);
-        if (end == cut)
-            return end;
-        if (end < cut)
-            before = columns;
-        else
-            atOrAfter = columns;
-        if (atOrAfter >= 0 && atOrAfter - before <= 1)
-            return endWith(atOrAfter);
-        columns = atOrAfter < 0 ? columns * 2 : before + (atOrAfter - before) / 2;
-    }
-}
-
-// Ends `line`, which starts outside any embedding, at the first clean cut at
-// or after `from`, or at the end of the text.
-int endPieceAt(QTextLine &line, const QString &text, int from, Qt::LayoutDirection direction)
-{
-    const int start = line.textStart();
-    for (int cut = nextCleanCut(text, start, from, direction); cut >= 0;) {
-        const int end = endLineAt(line, cut);
-        if (end == cut)
-            return end;
-        cut = nextCleanCut(text, start, end, direction);
-    }
-    line.setNumColumns(std::numeric_limits<int>::max());
-    return line.textStart() + line.textLength();
-}
-
-// How wide the spaces a piece ends with are. The toolkit lets them hang past
-// the line's text, to its right left to right, to its left right to left,
-// where the caret at the line's end stands; it keeps that caret from going
-// left of 0, so it is asked with the line well away from it.
-qreal trailingSpaceOf(QTextLine &line, bool rightToLeft)
-{
-    const QPointF position = line.position();
-    const qreal away = 1e5; // far more than any trailing spaces, well inside the coordinates
-    line.setPosition(QPointF(away, position.y()));
-    const qreal end = line.cursorToX(line.textStart() + line.textLength()) - away;
-    line.setPosition(position);
-    return qMax<qreal>(0, rightToLeft ? -end : end - line.horizontalAdvance());
-}
-
-void shiftLines(QTextLayout *layout, qreal dx, qreal dy = 0)
-{
-    for (int i = 0; i < layout->lineCount(); ++i) {
-        QTextLine line = layout->lineAt(i);
-        line.setPosition(QPointF(line.x() + dx, line.y() + dy));
-    }
-}
-
-qreal stepOf(const QTextLine &line)
-{
-    return std::ceil(line.ascent() + line.descent() + line.leading());
-}
-
-int endOf(const QTextLine &line)
-{
-    return line.textStart() + line.textLength();
-}
-
-// Whether the lines of a wrapped paragraph of `textLength` characters reach its
-// end: a line separator there is followed by an empty line.
-bool linesReachEnd(const QTextLayout *layout, int textLength)
-{
-    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
-    if (endOf(last) < textLength)
-        return false;
-    const QString text = textLaidOut(layout);
-    return textLength == 0 || last.textLength() == 0 || text.size() < textLength
-           || text.at(textLength - 1) != QChar::LineSeparator;
-}
-
-// The number of the last of the layout's lines that starts at or above `y`.
-int lineAtY(const QTextLayout *layout, qreal y)
-{
-    int low = 0;
-    int high = layout->lineCount() - 1;
-    while (low < high) {
-        const int middle = (low + high + 1) / 2;
-        if (layout->lineAt(middle).y() <= y)
-            low = middle;
-        else
-            high = middle - 1;
-    }
-    return low;
-}
-
-// A place at or after `from` where a line of wrapped text may start: after a
-// space, or failing one nearby, between two characters.
-int lineStartFrom(const QTextLayout *layout, const QString &text, int from)
-{
-    constexpr int nearby = 256; // a few lines' worth: text with no space in it breaks anywhere
-    const int end = qMin(text.size(), from + nearby);
-    for (int i = qMax(1, from); i < end; ++i) {
-        if (breaksAsSpace(text.at(i - 1)) && !breaksAsSpace(text.at(i)))
-            return i;
-    }
-    int position = from;
-    while (position < text.size() && !layout->isValidCursorPosition(position))
-        ++position;
-    return position;
-}
 
 } // namespace
 
@@ -261,9 +87,7 @@ EditorLayout *EditorLayout::install(QTextEdit *editor, QTextDocument *document, 
             layout->takeEstimatesOf(*shown);
     }
     layout->setPaintDevice(editor->viewport());
-    layout->view = editor->viewport();
-    layout->scrollBar = editor->verticalScrollBar();
-    layout->horizontalBar = editor->horizontalScrollBar();
+    layout->anchor.attach(editor);
     layout->editor = editor;
     editor->viewport()->installEventFilter(layout);
     editor->installEventFilter(layout);
@@ -368,8 +192,7 @@ void EditorLayout::rebuildAll() const
     laidOutMargin = doc->documentMargin();
     indexStale = false;
     ++generation;
-    if (!reanchor)
-        anchorBlock = -1;
+    anchor.relayoutStarts();
     resetEstimates();
     if (!sameParagraphs) {
         if (knownLengths.size() == doc->blockCount()) {
@@ -501,8 +324,8 @@ void EditorLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         // heights are estimated, the same text keeps the paragraph at the top of
         // the view in place; laid out whole, the view keeps its scroll position.
         if (!sameText || paragraphsStale)
-            anchorBlock = -1;
-        reanchor = anchorBlock >= 0 && doc->characterCount() > wholeLayoutLimit;
+            anchor.forget();
+        anchor.holdAcrossRelayout(doc->characterCount() > wholeLayoutLimit);
         paragraphsStale = paragraphsStale || !sameText;
         indexStale = true;
     } else {
@@ -511,10 +334,7 @@ void EditorLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         const QTextBlock end = doc->findBlock(from + charsAdded);
         const int newLast = end.isValid() ? end.blockNumber() : blockCount - 1;
         const int oldLast = newLast - (blockCount - index.size());
-        if (first <= anchorBlock) {
-            anchorBlock = -1;
-            reanchor = false;
-        }
+        anchor.paragraphsChangedFrom(first);
         if (first < 0 || oldLast < first - 1 || oldLast >= index.size()) {
             indexStale = true;
             paragraphsStale = true;
@@ -600,7 +420,7 @@ qreal EditorLayout::layOut(const QTextBlock &block, bool shaped, bool readied, q
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     const bool inPart = (wraps || tooWide) && isLong && lineWidth() > 0;
     const bool pieces = option.wrapMode() == QTextOption::NoWrap && isLong && lineWidth() > 0
-                        && cutsCleanly(textOfBlock());
+                        && cutsIntoPieces(textOfBlock());
     if (pieces) {
         // Each piece is a line of its own, ended where it is cut, placed after
         // the one before it and its trailing space.
@@ -630,14 +450,17 @@ qreal EditorLayout::layOut(const QTextBlock &block, bool shaped, bool readied, q
     const int textLength = block.length() - 1;
     if (pieces) {
         // The first piece: what else is needed, those asking for it add.
-        *partial = !addPieces(layout, textOfBlock(), unlimitedHeight, -unlimitedHeight, -1);
+        *partial = !addPieces(layout, textOfBlock(), lineWidth(), unlimitedHeight, -unlimitedHeight, -1);
         *widest = widthOfPieces(layout, textLength, *partial);
-    } else {
-        *partial = !addLines(layout, textLength, inPart ? reach() : unlimitedHeight, inPart ? -1 : textLength, widest);
+        if (!*partial)
+            layout->endLayout();
+        return heightOfPieces(layout);
     }
+    ParagraphLines lines(layout, textLength, lineWidth());
+    *partial = !lines.add(inPart ? reach() : unlimitedHeight, inPart ? -1 : textLength, widest);
     if (!*partial)
         layout->endLayout();
-    return heightOfLines(layout, textLength, *partial);
+    return lines.height(*partial);
 }
 
 // Whether `layout` holds an unwrapped paragraph cut into pieces.
@@ -645,179 +468,6 @@ bool EditorLayout::inPieces(const QTextLayout *layout) const
 {
     return layout->lineCount() > 0 && layout->textOption().wrapMode() == QTextOption::WordWrap
            && document()->defaultTextOption().wrapMode() == QTextOption::NoWrap;
-}
-
-// Adds pieces to `layout`, of a paragraph of `text`, until they reach across
-// from `untilLeft` to `untilRight` (in the layout's own coordinates) and past
-// the text position `untilPosition`; returns whether the text is all in pieces.
-// Left to right, the first piece starts at 0; right to left, it ends where the
-// whole paragraph is estimated to end, and a paragraph found wider moves all
-// pieces along. Once complete, the paragraph lies as its whole line would.
-bool EditorLayout::addPieces(QTextLayout *layout, const QString &text, qreal untilLeft, qreal untilRight,
-                             int untilPosition) const
-{
-    const Qt::LayoutDirection direction = layout->textOption().textDirection();
-    const bool rightToLeft = direction == Qt::RightToLeft;
-    const int textLength = text.size();
-    int count = layout->lineCount();
-    int end = 0;
-    qreal right = 0; // where the first piece ends, right to left
-    qreal edge = 0;  // the far edge of the last piece: its right one left to right
-    if (count > 0) {
-        const QTextLine first = layout->lineAt(0);
-        end = layout->lineAt(count - 1).textStart() + layout->lineAt(count - 1).textLength();
-        right = first.x() + first.horizontalAdvance();
-        QTextLine last = layout->lineAt(count - 1);
-        edge = rightToLeft ? last.x() - trailingSpaceOf(last, true)
-                           : last.x() + last.horizontalAdvance() + trailingSpaceOf(last, false);
-    }
-    const auto reached = [&] { return rightToLeft ? edge <= untilLeft : edge >= untilRight; };
-    const auto roomLeft = [&] { return rightToLeft ? right - edge < coordinateLimit - 100000 : edge < coordinateLimit; };
-    while (end < textLength && (count == 0 || !reached() || end <= untilPosition) && roomLeft()) {
-        QTextLine line = layout->createLine();
-        if (!line.isValid())
-            break;
-        line.setLeadingIncluded(true);
-        const int start = end;
-        end = endPieceAt(line, text, start + pieceLength, direction);
-        const qreal trailing = trailingSpaceOf(line, rightToLeft);
-        const qreal advance = line.horizontalAdvance() + trailing;
-        if (!rightToLeft) {
-            line.setPosition(QPointF(edge, 0));
-            edge += advance;
-        } else {
-            if (edge - advance < 0 || count == 0) {
-                // The paragraph is wider than thought: the estimate of what is
-                // left grows by a tenth, so that it is seldom moved again.
-                constexpr qreal tenthMore = 1.1;
-                const qreal perCharacter = (right - edge + advance) / qMax(1, end);
-                const qreal wider = qMin(coordinateLimit, std::ceil(right - edge + advance
-                                                                     + tenthMore * perCharacter * (textLength - end)));
-                shiftLines(layout, wider - right);
-                edge += wider - right;
-                right = wider;
-            }
-            edge -= advance;
-            line.setPosition(QPointF(edge + trailing, 0));
-        }
-        ++count;
-    }
-    const bool complete = end >= textLength;
-    if (complete && rightToLeft) {
-        // As one line is, the overhang of its last glyph included.
-        const QTextLine last = layout->lineAt(count - 1);
-        const qreal width = right - edge + last.naturalTextWidth() - last.horizontalAdvance();
-        shiftLines(layout, qMax(width, lineWidth()) - right);
-    }
-    // The pieces share one baseline, as the characters of one line do.
-    qreal ascent = 0;
-    for (int i = 0; i < count; ++i)
-        ascent = qMax(ascent, layout->lineAt(i).ascent());
-    for (int i = 0; i < count; ++i) {
-        QTextLine line = layout->lineAt(i);
-        line.setPosition(QPointF(line.x(), ascent - line.ascent()));
-    }
-    return complete;
-}
-
-// How wide a paragraph in pieces is: as far as its pieces reach, and while
-// some are still to come, as far as its remaining text is estimated to reach.
-qreal EditorLayout::widthOfPieces(const QTextLayout *layout, int textLength, bool partial) const
-{
-    const int count = layout->lineCount();
-    const QTextLine first = layout->lineAt(0);
-    QTextLine last = layout->lineAt(count - 1);
-    if (layout->textOption().textDirection() == Qt::RightToLeft)
-        return first.x() + first.horizontalAdvance();
-    if (!partial)
-        return last.x() + last.naturalTextWidth();
-    const qreal reached = last.x() + last.horizontalAdvance() + trailingSpaceOf(last, false);
-    const int end = last.textStart() + last.textLength();
-    return reached + reached / qMax(1, end) * (textLength - end);
-}
-
-// As high as one line holding all the pieces: the highest ascent, leading
-// included, above the baseline, the deepest descent below it, rounded as the
-// toolkit rounds a line's height.
-qreal EditorLayout::heightOfPieces(const QTextLayout *layout) const
-{
-    qreal ascent = 0;
-    qreal above = 0;
-    qreal below = 0;
-    for (int i = 0; i < layout->lineCount(); ++i) {
-        const QTextLine line = layout->lineAt(i);
-        ascent = qMax(ascent, line.ascent());
-        above = qMax(above, line.ascent() + line.leading());
-        below = qMax(below, line.descent());
-    }
-    return qMax(std::ceil(above + below), std::ceil(ascent + below) + qMax<qreal>(0, above - ascent));
-}
-
-// Adds lines to `layout`, of a paragraph of `textLength` characters, until they
-// reach down to `untilY` and past the text position `untilPosition`; returns
-// whether the text is all in lines.
-bool EditorLayout::addLines(QTextLayout *layout, int textLength, qreal untilY, int untilPosition,
-                            qreal *widest, int from) const
-{
-    QTextOption option = layout->textOption();
-    const bool wrapsAnywhereIfNeeded = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
-    const qreal width = lineWidth();
-    qreal next = 0;
-    int end = 0;
-    if (const int count = layout->lineCount()) {
-        const QTextLine last = layout->lineAt(count - 1);
-        next = last.y() + std::ceil(last.ascent() + last.descent() + last.leading());
-        end = last.textStart() + last.textLength();
-    }
-    // Past the end of the text, the layout tells whether a last empty line follows.
-    while (next <= untilY || end <= untilPosition || end >= textLength) {
-        QTextLine line = layout->lineCount() == 0 && from >= 0 ? createFirstLineAt(layout, from) : layout->createLine();
-        if (!line.isValid())
-            return true;
-        line.setLeadingIncluded(true);
-        line.setLineWidth(width);
-        // A word wider than the line widens it, where the toolkit's layout puts it.
-        if (line.naturalTextWidth() > width) {
-            if (wrapsAnywhereIfNeeded) {
-                option.setWrapMode(QTextOption::WrapAnywhere);
-                layout->setTextOption(option);
-            }
-            line.setLineWidth(qMax(line.naturalTextWidth(), width));
-            if (wrapsAnywhereIfNeeded) {
-                option.setWrapMode(QTextOption::WordWrap);
-                layout->setTextOption(option);
-            }
-        }
-        // Lines follow each other at their rounded height, a font's negative
-        // leading included.
-        line.setPosition(QPointF(0, next));
-        next += std::ceil(line.ascent() + line.descent() + line.leading());
-        end = line.textStart() + line.textLength();
-        *widest = qMax(*widest, line.x() + line.naturalTextWidth());
-    }
-    return false;
-}
-
-// The paragraph reaches down to its last line's foot; one laid out in part, by
-// as many lines again as its remaining text would fill at the length of those
-// laid out.
-qreal EditorLayout::heightOfLines(const QTextLayout *layout, int textLength, bool partial) const
-{
-    const int count = layout->lineCount();
-    if (count == 0)
-        return 0;
-    if (inPieces(layout))
-        return heightOfPieces(layout);
-    const QTextLine last = layout->lineAt(count - 1);
-    const qreal step = std::ceil(last.ascent() + last.descent() + last.leading());
-    const qreal next = last.y() + step;
-    const qreal height = qMax(next, last.y() + last.height());
-    if (!partial)
-        return height;
-    const int end = last.textStart() + last.textLength();
-    const int remaining = qMax(0, textLength - end);
-    const qreal perLine = qMax<qreal>(1, qreal(end - layout->lineAt(0).textStart()) / count);
-    return next + step * std::ceil(remaining / perLine);
 }
 
 // Inside an edit block the document tells of its changes only at the end, while
@@ -858,8 +508,8 @@ void EditorLayout::record(int number, const QTextBlock &block, qreal height, qre
     if (delta != 0) {
         index.setHeight(number, height);
         sizeDirty = true;
-        if (number < anchorBlock && !reanchor && !painting && !preparingPaint)
-            shiftView(delta);
+        if (!painting && !preparingPaint)
+            anchor.heightChanged(number, delta);
     }
 }
 
@@ -888,195 +538,17 @@ void EditorLayout::extend(const QTextBlock &block, int number, const QRectF &are
     extendLines(block, number, area, untilPosition);
 }
 
-// Where a wrapped paragraph laid out in part has lines, they are its own; above
-// and below them its text counts at the rate of characters and height they show.
-qreal EditorLayout::estimatedY(const QTextLayout *layout, int textLength, int position) const
-{
-    const QTextLine first = layout->lineAt(0);
-    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
-    const int start = first.textStart();
-    const int end = endOf(last);
-    if (position < start)
-        return std::floor(first.y() * position / start);
-    if (position < end || end >= textLength)
-        return layout->lineForTextPosition(position).y();
-    const qreal perLine = qMax<qreal>(1, qreal(end - start) / layout->lineCount());
-    return last.y() + stepOf(last) * (1 + std::floor((position - end) / perLine));
-}
-
-int EditorLayout::estimatedPosition(const QTextLayout *layout, int textLength, qreal y) const
-{
-    const QTextLine first = layout->lineAt(0);
-    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
-    const int start = first.textStart();
-    const int end = endOf(last);
-    if (y < first.y())
-        return int(start * qMax<qreal>(0, y) / first.y());
-    const qreal bottom = last.y() + stepOf(last);
-    if (y >= bottom && end < textLength) {
-        const qreal perLine = qMax<qreal>(1, qreal(end - start) / layout->lineCount());
-        return int(qMin<qreal>(textLength, end + std::floor((y - bottom) / stepOf(last)) * perLine));
-    }
-    return layout->lineAt(lineAtY(layout, y)).textStart();
-}
-
-// Lays out more lines of a wrapped paragraph laid out in part, so that they
-// reach across `area` and a screenful beyond, and around the text position
-// `untilPosition` by a screenful or two. Lines are added below those there;
-// anything wanted above them or well below them is laid out anew on its own.
 void EditorLayout::extendLines(const QTextBlock &block, int number, const QRectF &area, int untilPosition) const
 {
     QTextLayout *layout = block.layout();
-    const int textLength = block.length() - 1;
-    const bool byArea = !area.isNull();
-    const QTextLine first = layout->lineAt(0);
-    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
-    const int start = first.textStart();
-    const int end = endOf(last);
-    const qreal margin = reach() / 2;
-    const qreal positionY = untilPosition >= 0 ? estimatedY(layout, textLength, untilPosition) : 0;
-    const qreal bottom = last.y() + stepOf(last);
-    const bool reachedEnd = linesReachEnd(layout, textLength);
-
-    const bool aboveWanted = start > 0
-                             && ((byArea && area.top() < first.y())
-                                 || (untilPosition >= 0 && (untilPosition < start || positionY - margin < first.y())));
-    const bool belowWanted = !reachedEnd
-                             && ((byArea && last.y() < area.bottom() + margin)
-                                 || (untilPosition >= 0 && (end <= untilPosition || last.y() < positionY + margin)));
-    if (!aboveWanted && !belowWanted)
+    ParagraphLines lines(layout, block.length() - 1, lineWidth());
+    const ParagraphLines::Extension extension = lines.extend(area, untilPosition, reach());
+    if (!extension.changed)
         return;
-    const int far = farInParagraph;
-    const bool farBelow = (untilPosition >= 0 && untilPosition - end > far)
-                          || (byArea && area.top() > bottom && estimatedPosition(layout, textLength, area.top()) - end > far);
-    qreal widest = 0;
-    bool complete = false;
-    if (belowWanted && !aboveWanted && !farBelow) {
-        qreal target = byArea ? area.bottom() : 0;
-        if (untilPosition >= 0) {
-            complete = addLines(layout, textLength, target, untilPosition, &widest);
-            target = qMax(target, estimatedY(layout, textLength, untilPosition));
-        }
-        if (!complete)
-            complete = addLines(layout, textLength, target + reach(), -1, &widest);
-    } else {
-        // What is wanted sits at the place the estimates give it. Lines are
-        // wanted from a margin above it (or above the lines there already,
-        // which stay where they are) down to a screenful below it.
-        int target = 0;
-        qreal above = margin;
-        qreal below = reach();
-        if (untilPosition >= 0 && (!byArea || untilPosition < start || untilPosition >= end)) {
-            target = untilPosition;
-        } else if (!farBelow && area.bottom() >= first.y() && aboveWanted
-                   && layOutAbove(layout, textLength, margin + first.y() - area.top(), &widest)) {
-            // What is in view stays as it was, with lines added above it.
-            complete = reachedEnd;
-            if (belowWanted && !complete)
-                complete = addLines(layout, textLength, area.bottom() + reach(), -1, &widest);
-            target = -1;
-        } else if (!farBelow && area.bottom() >= first.y()) {
-            target = start;
-            above += first.y() - area.top();
-            below += area.bottom() - first.y();
-        } else if (area.bottom() >= heightOfLines(layout, textLength, true) - stepOf(last)) {
-            // The paragraph's foot is wanted: it stays where it was thought to
-            // be, and with it the height of the whole.
-            target = textLength;
-            above += heightOfLines(layout, textLength, true) - area.top();
-        } else {
-            target = estimatedPosition(layout, textLength, area.top());
-            below += area.height();
-        }
-        if (target >= 0)
-            complete = layOutAround(layout, textLength, target, estimatedY(layout, textLength, target), above, below,
-                                    &widest);
-    }
-    if (complete)
-        layout->endLayout();
+    const bool complete = extension.complete;
     const bool fromStart = layout->lineAt(0).textStart() == 0;
-    record(number, block, heightOfLines(layout, textLength, !complete),
-           fromStart && complete ? widest : qMax<qreal>(widest, index.at(number).width), !complete || !fromStart);
-}
-
-// Lays out lines of a wrapped paragraph laid out in part above those it has, so
-// that they reach `above` pixels higher, without moving or changing those;
-// the last line added ends where they begin. Returns whether it could.
-bool EditorLayout::layOutAbove(QTextLayout *layout, int textLength, qreal above, qreal *widest) const
-{
-    const QTextLine oldFirst = layout->lineAt(0);
-    const QTextLine oldLast = layout->lineAt(layout->lineCount() - 1);
-    const int start = oldFirst.textStart();
-    const qreal top = oldFirst.y();
-    const qreal perLine = qMax<qreal>(1, qreal(endOf(oldLast) - start) / layout->lineCount());
-    const qreal step = qMax<qreal>(1, stepOf(oldLast));
-    const int wantedFrom = start - int((std::ceil(above / step) + settlingLines) * perLine);
-    const int from = wantedFrom <= farInParagraph / 4 ? 0 : lineStartFrom(layout, textLaidOut(layout), wantedFrom);
-    if (from >= start)
-        return false;
-    KeptLines kept(layout);
-    qreal added = 0;
-    addLines(layout, textLength, -1, start - 1, &added, from);
-    const int last = layout->lineCount() - 1;
-    if (endOf(layout->lineAt(last)) != start && !endLineAt(layout, last, start)) {
-        kept.putBack(0);
-        return false;
-    }
-    if (from > 0)
-        dropFirstLines(layout, qMin(settlingLines, last));
-    const qreal bottom = layout->lineAt(layout->lineCount() - 1).y() + stepOf(layout->lineAt(layout->lineCount() - 1));
-    if (from == 0) {
-        // The paragraph's start is reached: what is below it follows it.
-        kept.putBack(bottom - top);
-    } else {
-        const qreal shift = std::round(top - bottom);
-        shiftLines(layout, 0, shift);
-        kept.putBack(0);
-        // The text above keeps some room, to be scrolled up to.
-        if (layout->lineAt(0).y() < 1)
-            shiftLines(layout, 0, step);
-    }
-    *widest = 0;
-    for (int i = 0; i < layout->lineCount(); ++i)
-        *widest = qMax(*widest, layout->lineAt(i).x() + layout->lineAt(i).naturalTextWidth());
-    return true;
-}
-
-// Lays out the lines of a wrapped paragraph anew, from `above` pixels above the
-// text position `target` to `below` pixels below it, the line holding it put
-// at `targetY`; the glyphs shaped so far stay. Returns whether the lines reach
-// the paragraph's end.
-bool EditorLayout::layOutAround(QTextLayout *layout, int textLength, int target, qreal targetY, qreal above,
-                                qreal below, qreal *widest) const
-{
-    const QTextLine old = layout->lineAt(layout->lineCount() - 1);
-    const qreal perLine = qMax<qreal>(1, qreal(endOf(old) - layout->lineAt(0).textStart()) / layout->lineCount());
-    const qreal step = qMax<qreal>(1, stepOf(old));
-    const int linesAbove = int(std::ceil(above / step)) + settlingLines;
-    const int wantedFrom = target - int(linesAbove * perLine);
-    const int from = wantedFrom <= farInParagraph / 4 ? 0 : lineStartFrom(layout, textLaidOut(layout), wantedFrom);
-    layout->clearLayout();
-    *widest = 0;
-    bool complete = addLines(layout, textLength, -1, target, widest, from);
-    const int targetLine = layout->lineForTextPosition(target).lineNumber();
-    if (from > 0)
-        dropFirstLines(layout, qMin(settlingLines, targetLine));
-    const QTextLine held = layout->lineForTextPosition(target);
-    if (!complete)
-        complete = addLines(layout, textLength, held.y() + below, -1, widest);
-    *widest = 0;
-    for (int i = 0; i < layout->lineCount(); ++i)
-        *widest = qMax(*widest, layout->lineAt(i).x() + layout->lineAt(i).naturalTextWidth());
-    // The first line of the paragraph is at its top; lines below it leave the
-    // text above them some room.
-    const qreal firstY = layout->lineAt(0).y();
-    qreal shift = std::round(targetY - held.y());
-    if (layout->lineAt(0).textStart() == 0)
-        shift = -firstY;
-    else if (firstY + shift < step)
-        shift = step - firstY;
-    shiftLines(layout, 0, shift);
-    return complete;
+    const qreal widest = fromStart && complete ? extension.widest : qMax<qreal>(extension.widest, index.at(number).width);
+    record(number, block, lines.height(!complete), widest, !complete || !fromStart);
 }
 
 // Adds pieces across `area` (one without width asks for none) and a view's width
@@ -1085,21 +557,17 @@ bool EditorLayout::layOutAround(QTextLayout *layout, int textLength, int target,
 void EditorLayout::extendPieces(const QTextBlock &block, int number, const QRectF &area, int untilPosition) const
 {
     QTextLayout *layout = block.layout();
-    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
-    const int end = last.textStart() + last.textLength();
-    const bool rightToLeft = layout->textOption().textDirection() == Qt::RightToLeft;
-    const qreal margin = viewWidth();
+    const qreal margin = anchor.viewWidth();
     const bool across = area.width() > 0;
     const qreal untilLeft = across ? area.left() - margin : unlimitedHeight;
     const qreal untilRight = across ? area.right() + margin : -unlimitedHeight;
     // A few characters past the position, so that the caret after it has its piece.
     constexpr int pastPosition = 64;
     const int untilEnd = untilPosition < 0 ? -1 : untilPosition + pastPosition;
-    const bool reached = rightToLeft ? last.x() <= untilLeft : last.x() + last.horizontalAdvance() >= untilRight;
-    if (reached && end > untilEnd)
+    if (piecesReach(layout, untilLeft, untilRight, untilEnd))
         return;
     const QString text = block.text();
-    const bool complete = addPieces(layout, text, untilLeft, untilRight, untilEnd);
+    const bool complete = addPieces(layout, text, lineWidth(), untilLeft, untilRight, untilEnd);
     if (complete)
         layout->endLayout();
     record(number, block, heightOfPieces(layout), widthOfPieces(layout, text.size(), !complete), !complete);
@@ -1133,7 +601,7 @@ qreal EditorLayout::reach() const
     // Two views' height, and no less than that of a view of a usual size
     // while the view is not shown yet or very small.
     constexpr int usualViewHeight = 500;
-    return 2 * qMax(viewHeight(), usualViewHeight);
+    return 2 * qMax(anchor.viewHeight(), usualViewHeight);
 }
 
 void EditorLayout::setWidth(int number, qreal width) const
@@ -1198,147 +666,6 @@ qreal EditorLayout::blockTop(int blockNumber) const
     return document()->documentMargin() + index.top(blockNumber);
 }
 
-QVector<QTextLayout::FormatRange> EditorLayout::selectionsIn(const QTextBlock &block,
-                                                             const PaintContext &context) const
-{
-    QVector<QTextLayout::FormatRange> ranges;
-    const int start = block.position();
-    const int length = block.length();
-    for (const Selection &selection : context.selections) {
-        const int from = selection.cursor.selectionStart() - start;
-        const int to = selection.cursor.selectionEnd() - start;
-        QTextLayout::FormatRange range;
-        range.format = selection.format;
-        if (from < length && to > 0 && to > from) {
-            range.start = from;
-            range.length = to - from;
-            ranges.append(range);
-        } else if (!selection.cursor.hasSelection() && selection.format.hasProperty(QTextFormat::FullWidthSelection)
-                   && block.contains(selection.cursor.position())) {
-            // A full-width selection marks the line of its position.
-            const QTextLine line = block.layout()->lineForTextPosition(selection.cursor.position() - start);
-            if (!line.isValid())
-                continue;
-            range.start = line.textStart();
-            range.length = line.textLength() + (line.textStart() + line.textLength() == length - 1);
-            ranges.append(range);
-        }
-    }
-    return ranges;
-}
-
-// Of a line many screens wide only the glyphs in view are drawn, selected or
-// not: drawing a whole line of 100 KB takes tens of milliseconds, on every
-// paint, caret blinks too. They are drawn near the painter's origin, as glyphs
-// far along the line would be lost like those far down the document.
-void EditorLayout::drawLinesInView(QPainter *painter, const QTextLayout *layout, bool complete, const QRectF &clip,
-                                   const QVector<QTextLayout::FormatRange> &selections) const
-{
-    const QPointF origin = layout->position();
-    const int lastLine = layout->lineCount() - 1;
-    for (int i = 0; i <= lastLine; ++i) {
-        const QTextLine line = layout->lineAt(i);
-        const QRectF rect = line.naturalTextRect().translated(origin);
-        if (rect.bottom() < clip.top() || rect.top() > clip.bottom() || rect.right() < clip.left()
-            || rect.left() > clip.right())
-            continue;
-        if (selections.isEmpty() && rect.width() <= wideLine && rect.right() <= wideLine) {
-            line.draw(painter, origin);
-            continue;
-        }
-        // Bidirectional reordering keeps what is in view within a few runs of
-        // the characters at the view's edges.
-        constexpr int reorderReach = 256;
-        const int atLeft = line.xToCursor(clip.left() - origin.x());
-        const int atRight = line.xToCursor(clip.right() - origin.x());
-        const int from = qMax(line.textStart(), qMin(atLeft, atRight) - reorderReach);
-        const int to = qMin(line.textStart() + line.textLength(), qMax(atLeft, atRight) + reorderReach);
-        const qreal shift = std::floor(clip.left());
-        const QPointF offset = origin - QPointF(shift, 0);
-        painter->save();
-        painter->translate(shift, 0);
-        const auto draw = [&](QList<QGlyphRun> runs) {
-            for (QGlyphRun &run : runs) {
-                if (!run.boundingRect().translated(origin).intersects(clip))
-                    continue;
-                QVector<QPointF> positions = run.positions();
-                for (QPointF &position : positions)
-                    position += offset;
-                run.setPositions(positions);
-                painter->drawGlyphRun(QPointF(0, 0), run);
-            }
-        };
-        const auto runsOf = [&line](int start, int end) {
-            return start < end ? line.glyphRuns(start, end - start) : QList<QGlyphRun>();
-        };
-        // Selected stretches get their background first, as wide as their
-        // glyphs reach, and a selected paragraph end a sliver after the text.
-        // Of a line that long, finding glyph runs is the cost: each stretch's
-        // are found once.
-        QVector<QPair<int, int>> selected;
-        QVector<QList<QGlyphRun>> selectedRuns;
-        for (const QTextLayout::FormatRange &selection : selections) {
-            const int start = qMax(from, selection.start);
-            const int end = qMin(to, selection.start + selection.length);
-            selected.append({start, end});
-            selectedRuns.append(runsOf(start, end));
-            const QBrush background = selection.format.background();
-            if (background.style() == Qt::NoBrush)
-                continue;
-            const auto fill = [&](QRectF box) {
-                box.setTop(line.y());
-                box.setHeight(line.height());
-                painter->fillRect(box.translated(offset), background);
-            };
-            for (const QGlyphRun &run : qAsConst(selectedRuns.constLast()))
-                fill(run.boundingRect());
-            if (i == lastLine && complete && selection.start + selection.length > line.textStart() + line.textLength())
-                fill(QRectF(line.naturalTextRect().right(), 0, line.height() / 4, 0));
-        }
-        // The text outside every selection, then each selection's own.
-        QVector<QPair<int, int>> ordered = selected;
-        std::sort(ordered.begin(), ordered.end());
-        int plainFrom = from;
-        for (const auto &range : qAsConst(ordered)) {
-            if (range.first >= range.second)
-                continue;
-            draw(runsOf(plainFrom, qMin(range.first, to)));
-            plainFrom = qMax(plainFrom, range.second);
-        }
-        draw(runsOf(plainFrom, to));
-        for (int s = 0; s < selections.size(); ++s) {
-            const QBrush foreground = selections.at(s).format.foreground();
-            const QPen pen = painter->pen();
-            if (foreground.style() != Qt::NoBrush)
-                painter->setPen(QPen(foreground, 0));
-            draw(selectedRuns.at(s));
-            painter->setPen(pen);
-        }
-        painter->restore();
-    }
-}
-
-// The raster engine loses glyphs placed at coordinates of 2^23 and beyond, even
-// when the painter's translation brings them back into view: the painter is moved
-// to the paragraph's top, in double precision, and the paragraph drawn near zero.
-void EditorLayout::drawBlock(QPainter *painter, const QTextBlock &block, int number, qreal top,
-                             const PaintContext &context, const QRectF &clip) const
-{
-    QTextLayout *layout = block.layout();
-    painter->save();
-    painter->translate(0, top);
-    const QRectF localClip = clip.translated(0, -top);
-    const QVector<QTextLayout::FormatRange> selections = selectionsIn(block, context);
-    if (index.at(number).width > wideLine)
-        drawLinesInView(painter, layout, linesReachEnd(layout, block.length() - 1), localClip, selections);
-    else
-        layout->draw(painter, QPointF(0, 0), selections, localClip);
-    const int cursor = context.cursorPosition - block.position();
-    if (cursor >= 0 && cursor < block.length())
-        layout->drawCursor(painter, QPointF(0, 0), cursor, caretWidth);
-    painter->restore();
-}
-
 void EditorLayout::draw(QPainter *painter, const PaintContext &context)
 {
     Entry entry(this);
@@ -1363,7 +690,7 @@ void EditorLayout::draw(QPainter *painter, const PaintContext &context)
             break;
         extend(block, number, QRectF(QPointF(clip.left() - margin, qMax<qreal>(0, clip.top() - top)),
                                      QPointF(clip.right() - margin, clip.bottom() - top)));
-        drawBlock(painter, block, number, top, context, clip);
+        paintParagraph(painter, ShownParagraph{block, top, index.at(number).width}, context, clip, caretWidth);
         block = block.next();
     }
     if (!calibrated)
@@ -1401,8 +728,10 @@ int EditorLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) co
     }
     const QTextLayout *layout = block.layout();
     const QPointF local = point - QPointF(layout->position().x(), top);
-    if (inPieces(layout))
-        return hitInPieces(block, local.x(), accuracy);
+    if (inPieces(layout)) {
+        const int position = hitInPieces(layout, local.x(), accuracy);
+        return position < 0 ? -1 : block.position() + position;
+    }
     for (int i = 0; i < layout->lineCount(); ++i) {
         const QTextLine line = layout->lineAt(i);
         const QRectF rect = line.naturalTextRect();
@@ -1480,30 +809,6 @@ bool EditorLayout::moveAcrossPieces(const QKeyEvent *event) const
     return true;
 }
 
-// The piece at `x` (from the paragraph's left), or the one nearest it, is hit.
-int EditorLayout::hitInPieces(const QTextBlock &block, qreal x, Qt::HitTestAccuracy accuracy) const
-{
-    const QTextLayout *layout = block.layout();
-    const bool rightToLeft = layout->textOption().textDirection() == Qt::RightToLeft;
-    QTextLine nearest = layout->lineAt(0);
-    qreal distance = std::numeric_limits<qreal>::max();
-    for (int i = 0; i < layout->lineCount() && distance > 0; ++i) {
-        const QTextLine line = layout->lineAt(i);
-        const qreal away = qMax<qreal>(0, qMax(line.x() - x, x - line.x() - line.naturalTextWidth()));
-        if (away < distance) {
-            nearest = line;
-            distance = away;
-        }
-    }
-    if (accuracy == Qt::ExactHit && distance > 0)
-        return -1;
-    // Right to left, the toolkit finds the place under a point as if the
-    // spaces hanging at the line's left were not there.
-    const qreal shift = rightToLeft ? trailingSpaceOf(nearest, true) : 0;
-    const auto cursorMode = accuracy == Qt::ExactHit ? QTextLine::CursorOnCharacter : QTextLine::CursorBetweenCharacters;
-    return block.position() + nearest.xToCursor(x + shift, cursorMode);
-}
-
 int EditorLayout::pageCount() const
 {
     return 1;
@@ -1538,8 +843,8 @@ QRectF EditorLayout::blockBoundingRect(const QTextBlock &block) const
     // jump (to a found word, to the end) goes; the view, prepared there, keeps
     // it in place while what is above it is laid out.
     const bool firstTime = layOutNumbered(block, number);
-    if (isIndexed(number) && !painting && (firstTime || !inView(number)))
-        jumpTarget = number;
+    if (isIndexed(number) && !painting && (firstTime || !anchor.shows(blockTop(number), index.at(number).height)))
+        anchor.jumpedTo(number);
     extendToCursor(block, number);
     const QTextLayout *layout = block.layout();
     const qreal width = layout->boundingRect().width();
@@ -1583,33 +888,6 @@ void EditorLayout::reportSize()
     reporting = false;
 }
 
-bool EditorLayout::inView(int number) const
-{
-    if (!scrollBar)
-        return true;
-    const qreal top = blockTop(number) - scrollBar->value();
-    return top < viewHeight() && top + index.at(number).height > 0;
-}
-
-int EditorLayout::viewHeight() const
-{
-    return view ? view->height() : 0;
-}
-
-int EditorLayout::viewWidth() const
-{
-    return view ? view->width() : 0;
-}
-
-// Where the view's left edge is in the document, as the editor scrolls it.
-qreal EditorLayout::viewLeft() const
-{
-    if (!view || !horizontalBar)
-        return 0;
-    const QScrollBar *bar = horizontalBar;
-    return view->isRightToLeft() ? bar->maximum() - bar->value() : bar->value();
-}
-
 bool EditorLayout::eventFilter(QObject *watched, QEvent *event)
 {
     // The editor is asked only for a key, never while it is taken down.
@@ -1624,7 +902,7 @@ bool EditorLayout::eventFilter(QObject *watched, QEvent *event)
         if (moveAcrossPieces(static_cast<QKeyEvent *>(event)))
             return true;
     }
-    if (view && watched == view && event->type() == QEvent::Paint) {
+    if (anchor.viewport() && watched == anchor.viewport() && event->type() == QEvent::Paint) {
         preparingPaint = true;
         prepareView();
         preparingPaint = false;
@@ -1632,106 +910,51 @@ bool EditorLayout::eventFilter(QObject *watched, QEvent *event)
     return QAbstractTextDocumentLayout::eventFilter(watched, event);
 }
 
-// Moves the view by the change of height of a paragraph above it, so that what
-// the view shows stays where it is. The pixels already shown are right: the
-// editor scrolls them with the new position, and they are scrolled back.
-void EditorLayout::shiftView(qreal delta) const
-{
-    if (!view || !scrollBar)
-        return;
-    anchorTop += delta;
-    scrollWithoutMoving(scrollBar->value() + qRound(delta));
-}
-
-void EditorLayout::scrollWithoutMoving(int target) const
-{
-    QScrollBar *bar = scrollBar;
-    const int before = bar->value();
-    if (target > bar->maximum()) {
-        const QSignalBlocker blocker(bar);
-        bar->setMaximum(target);
-    }
-    shifting = true;
-    bar->setValue(target);
-    shifting = false;
-    view->scroll(0, bar->value() - before);
-    if (bar->value() != target)
-        view->update();
-    anchorValue = bar->value();
-}
-
-// Lays out what the view is about to show before it is painted. Paragraphs coming
-// into view above the one shown at the top last time keep that one in place;
-// laying out the paragraphs from the top of the view down moves nothing shown.
+// Lays out what the view is about to show before it is painted.
 void EditorLayout::prepareView()
 {
     QTextDocument *doc = document();
-    if (!view || !scrollBar || doc->pageSize().isNull() || shifting)
+    if (!anchor.isAttached() || doc->pageSize().isNull() || anchor.isShifting())
         return;
     Entry entry(this);
     ensureIndex();
     if (index.size() != doc->blockCount())
         return;
-    QScrollBar *bar = scrollBar;
-    const qreal margin = doc->documentMargin();
-    const int height = viewHeight();
-
-    // The view is not scrolled while it is being painted; that waits for after.
-    if (reanchor && preparingPaint) {
+    if (anchor.prepare(*this, preparingPaint) == ViewAnchor::Prepared::AfterPaint)
         QTimer::singleShot(0, this, &EditorLayout::prepareView);
-        return;
-    }
-    if (reanchor) {
-        reanchor = false;
-        if (anchorBlock >= 0 && anchorBlock < index.size()) {
-            const qreal shownAt = anchorTop - anchorValue;
-            layOutNumbered(doc->findBlockByNumber(anchorBlock), anchorBlock);
-            anchorTop = blockTop(anchorBlock);
-            scrollWithoutMoving(qRound(anchorTop - shownAt));
-            view->update();
-        } else {
-            anchorBlock = -1;
-        }
-    }
+}
 
-    qreal anchorShownAt = anchorTop - bar->value();
-    const bool anchorShown = anchorBlock >= 0 && anchorShownAt > 0 && anchorShownAt < height;
-    if (!anchorShown && jumpTarget >= 0 && jumpTarget < index.size()) {
-        const qreal targetShownAt = blockTop(jumpTarget) - bar->value();
-        if (targetShownAt > 0 && targetShownAt < height) {
-            anchorBlock = jumpTarget;
-            anchorTop = blockTop(jumpTarget);
-            anchorShownAt = targetShownAt;
-        }
-    }
-    jumpTarget = -1;
-    if (anchorBlock > 0 && anchorBlock < index.size() && anchorShownAt > 0 && anchorShownAt < height) {
-        int number = anchorBlock - 1;
-        for (QTextBlock block = doc->findBlockByNumber(number); number >= 0; block = block.previous(), --number) {
-            layOutNumbered(block, number);
-            // A paragraph laid out in part whose foot is shown needs all its lines.
-            if (index.at(number).partial && blockTop(number + 1) > bar->value())
-                extend(block, number, QRectF(0, qMax<qreal>(0, bar->value() - blockTop(number)), 0, unlimitedHeight));
-            if (blockTop(number) <= bar->value())
-                break;
-        }
-    }
+int EditorLayout::paragraphCount() const
+{
+    return index.size();
+}
 
-    const int value = bar->value();
-    int number = index.blockAt(value - margin);
-    QTextBlock block = doc->findBlockByNumber(number);
-    anchorBlock = -1;
-    for (; block.isValid(); block = block.next(), ++number) {
-        layOutNumbered(block, number);
-        const qreal top = blockTop(number);
-        if (top > value + height)
-            break;
-        extend(block, number, QRectF(QPointF(viewLeft() - margin, qMax<qreal>(0, value - top)),
-                                     QPointF(viewLeft() - margin + viewWidth(), value + height - top)));
-        if (anchorBlock < 0 && top + index.at(number).height > value) {
-            anchorBlock = number;
-            anchorTop = top;
-        }
-    }
-    anchorValue = value;
+int EditorLayout::paragraphAt(qreal y) const
+{
+    return index.blockAt(y - document()->documentMargin());
+}
+
+qreal EditorLayout::paragraphTop(int number) const
+{
+    return blockTop(number);
+}
+
+qreal EditorLayout::paragraphHeight(int number) const
+{
+    return index.at(number).height;
+}
+
+bool EditorLayout::isLaidOutInPart(int number) const
+{
+    return index.at(number).partial;
+}
+
+void EditorLayout::layOutParagraph(int number) const
+{
+    layOutNumbered(document()->findBlockByNumber(number), number);
+}
+
+void EditorLayout::extendParagraph(int number, const QRectF &area) const
+{
+    extend(document()->findBlockByNumber(number), number, area.translated(-document()->documentMargin(), 0));
 }

@@ -3,6 +3,7 @@
 #define KIVO_EDITORLAYOUT_H
 
 #include "editing/paragraphindex.h"
+#include "editing/viewanchor.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFont>
@@ -10,10 +11,7 @@
 #include <QTextOption>
 #include <QVector>
 
-#include <QTextLayout>
-
 class QKeyEvent;
-class QScrollBar;
 class QTextEdit;
 
 // Lays out a plain-text document one paragraph at a time, only where it is looked
@@ -29,29 +27,19 @@ class QTextEdit;
 // around the text, the page width as the line width, and a line widened to a
 // word that does not fit in it.
 //
-// A wrapped paragraph of more than longParagraphLength() characters is laid out
-// only as far down as the view, the editor's cursor or a hit reaches, and a
-// screenful or two beyond; the rest of its height is estimated until it is
-// reached. Its lines are kept with their glyphs, as laying out more lines
-// continues where the last one ended. What is wanted of it a million
-// characters or more past its lines (its end, after Ctrl+End or with the
-// scroll bar at the bottom) gets lines of its own around it instead, in place
-// of those, with the text above them estimated: lines begun there, a few above
-// those kept, mostly break as they would below the paragraph's first line,
-// and where they may not, the caret, hits and selections still go by the
-// lines shown. Lines wanted above those are added without changing them.
-//
-// An unwrapped paragraph of more than longParagraphLength() characters is cut
-// into pieces of a few thousand characters where cutting changes nothing of how
-// it is shown, each a line of its own, laid side by side; only those that reach
-// across the view, a hit or the editor's cursor are laid out. The editor's
-// cursor moves over them as over one line.
-//
-// Installed on an editor, the layout also keeps the view steady: it lays out what
-// comes into view before it is painted, and when real heights replace estimates
-// above the text shown, it moves the scroll position by the difference so that
-// the text does not jump.
-class EditorLayout : public QAbstractTextDocumentLayout
+// The layout is the one the toolkit asks, and it composes the units that do the
+// work:
+// - ParagraphIndex: every paragraph's height, width and place, estimated until
+//   it is laid out;
+// - ParagraphLines: the lines of a wrapped paragraph, and of one longer than
+//   longParagraphLength() characters only those around what is wanted;
+// - paragraph pieces (paragraphpieces.h): an unwrapped paragraph that long cut
+//   into pieces laid side by side, the editor's cursor moving over them as over
+//   one line;
+// - ViewAnchor: installed on an editor, keeping its view steady while real
+//   heights replace estimates;
+// - paintParagraph(): the text, selections and caret of a paragraph.
+class EditorLayout : public QAbstractTextDocumentLayout, private ViewAnchor::Paragraphs
 {
     Q_OBJECT
     Q_PROPERTY(int cursorWidth READ cursorWidth WRITE setCursorWidth)
@@ -148,27 +136,13 @@ private:
     qreal estimatedHeight(int length) const;
     qreal lineWidth() const;
     qreal layOut(const QTextBlock &block, bool shaped, bool readied, qreal *widest, bool *partial) const;
-    // Lines are added after the layout's last, or from `from` when it has none.
-    bool addLines(QTextLayout *layout, int textLength, qreal untilY, int untilPosition, qreal *widest,
-                  int from = -1) const;
     void extendLines(const QTextBlock &block, int number, const QRectF &area, int untilPosition) const;
-    bool layOutAbove(QTextLayout *layout, int textLength, qreal above, qreal *widest) const;
-    bool layOutAround(QTextLayout *layout, int textLength, int target, qreal targetY, qreal above, qreal below,
-                      qreal *widest) const;
-    qreal estimatedY(const QTextLayout *layout, int textLength, int position) const;
-    int estimatedPosition(const QTextLayout *layout, int textLength, qreal y) const;
-    qreal heightOfLines(const QTextLayout *layout, int textLength, bool partial) const;
     void record(int number, const QTextBlock &block, qreal height, qreal widest, bool partial) const;
     // `area` is in the paragraph's coordinates; its width, when it has one, is
     // how far across a paragraph in pieces must reach.
     void extend(const QTextBlock &block, int number, const QRectF &area, int untilPosition = -1) const;
     void extendPieces(const QTextBlock &block, int number, const QRectF &area, int untilPosition) const;
     bool inPieces(const QTextLayout *layout) const;
-    bool addPieces(QTextLayout *layout, const QString &text, qreal untilLeft, qreal untilRight,
-                   int untilPosition) const;
-    qreal widthOfPieces(const QTextLayout *layout, int textLength, bool partial) const;
-    qreal heightOfPieces(const QTextLayout *layout) const;
-    int hitInPieces(const QTextBlock &block, qreal x, Qt::HitTestAccuracy accuracy) const;
     bool moveAcrossPieces(const QKeyEvent *event) const;
     void extendToCursor(const QTextBlock &block, int number) const;
     qreal reach() const;
@@ -177,21 +151,17 @@ private:
     qreal blockTop(int blockNumber) const;
     qreal widest() const;
     void setWidth(int blockNumber, qreal width) const;
-    void drawLinesInView(QPainter *painter, const QTextLayout *layout, bool complete, const QRectF &clip,
-                         const QVector<QTextLayout::FormatRange> &selections) const;
-    void drawBlock(QPainter *painter, const QTextBlock &block, int number, qreal top, const PaintContext &context,
-                   const QRectF &clip) const;
-    QVector<QTextLayout::FormatRange> selectionsIn(const QTextBlock &block, const PaintContext &context) const;
     void sizeMayHaveChanged() const;
     void reportSize();
-
-    int viewHeight() const;
-    int viewWidth() const;
-    qreal viewLeft() const;
-    bool inView(int number) const;
     void prepareView();
-    void shiftView(qreal delta) const;
-    void scrollWithoutMoving(int target) const;
+
+    int paragraphCount() const override;
+    int paragraphAt(qreal y) const override;
+    qreal paragraphTop(int number) const override;
+    qreal paragraphHeight(int number) const override;
+    bool isLaidOutInPart(int number) const override;
+    void layOutParagraph(int number) const override;
+    void extendParagraph(int number, const QRectF &area) const override;
 
     // What the layout has made so far. The toolkit asks it for sizes,
     // rectangles, hits and the caret through const functions, and it answers
@@ -223,23 +193,10 @@ private:
     QSizeF reportedSize;
     int caretWidth = 1;
 
-    // The view of the editor this layout keeps steady and its vertical scroll
-    // bar, and the paragraph at the top of the view the last time it was
-    // prepared, with its top then. The view and the bar are kept apart from
-    // the editor: while the editor is taken down its view still gets events,
-    // and the editor can no longer be asked for it.
-    QPointer<QWidget> view;
-    QPointer<QScrollBar> scrollBar;
-    QPointer<QScrollBar> horizontalBar;
     QPointer<QTextEdit> editor;
     // Mutable as the paragraphs are: laying one out above the view, which a
     // const query may do, moves the view by its change of height.
-    mutable int anchorBlock = -1;
-    mutable qreal anchorTop = 0;
-    mutable int anchorValue = 0;
-    mutable bool reanchor = false;
-    mutable bool shifting = false;
-    mutable int jumpTarget = -1; // the paragraph last reached outside the view
+    mutable ViewAnchor anchor;
     mutable int servedCursor = -1; // the editor's cursor position last laid out around
 };
 
