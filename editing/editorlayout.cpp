@@ -456,7 +456,7 @@ qreal EditorLayout::layOut(const QTextBlock &block, bool shaped, bool readied, q
             layout->endLayout();
         return heightOfPieces(layout);
     }
-    ParagraphLines lines(layout, textLength, lineWidth());
+    ParagraphLines lines(block, lineWidth());
     *partial = !lines.add(inPart ? reach() : unlimitedHeight, inPart ? -1 : textLength, widest);
     if (!*partial)
         layout->endLayout();
@@ -541,7 +541,7 @@ void EditorLayout::extend(const QTextBlock &block, int number, const QRectF &are
 void EditorLayout::extendLines(const QTextBlock &block, int number, const QRectF &area, int untilPosition) const
 {
     QTextLayout *layout = block.layout();
-    ParagraphLines lines(layout, block.length() - 1, lineWidth());
+    ParagraphLines lines(block, lineWidth());
     const ParagraphLines::Extension extension = lines.extend(area, untilPosition, reach());
     if (!extension.changed)
         return;

@@ -5,14 +5,22 @@
 #include <QString>
 #include <QTextLine>
 
-#include <vector>
+#include <memory>
 
 class QTextLayout;
-struct QScriptLine;
 
 // A text layout whose lines begin past the start of its text: the lines of a
 // long paragraph around what is shown, with none made for the text before.
-// The toolkit makes each line where the one before it ends.
+// The toolkit makes each line where the one before it ends, and has no public
+// way to begin one elsewhere: these functions reach into its private text
+// engine, as the one release of document/qtrelease.h lays it out.
+
+// Whether they may be used: built with and running on that release, and not
+// turned off. Otherwise lines are laid out from the start of a layout's text
+// only, with the toolkit's public functions, and none of those below is used.
+bool linesCanBeginAnywhere();
+// For tests, which compare the lines laid out either way.
+void setLinesCanBeginAnywhere(bool allowed);
 
 // Clears the layout's lines, keeping its glyphs, and makes its first line
 // start at `position`; the line still needs a width.
@@ -41,8 +49,9 @@ public:
     void putBack(qreal dy);
 
 private:
+    struct Lines;
     QTextLayout *layout;
-    std::vector<QScriptLine> lines;
+    std::unique_ptr<Lines> lines;
 };
 
 #endif

@@ -4,6 +4,7 @@
 #include "editing/linewindow.h"
 #include "editing/textlines.h"
 
+#include <QTextDocument>
 #include <QTextLayout>
 
 #include <cmath>
@@ -50,10 +51,13 @@ int lineStartFrom(const QTextLayout *layout, const QString &text, int from)
 }
 
 // Where lines wanted from `wantedFrom` on begin: the paragraph's start when
-// that is near, or else the first place a line may start there.
+// that is near or lines cannot begin elsewhere, or else the first place a line
+// may start there.
 int firstLineStart(const QTextLayout *layout, int wantedFrom)
 {
-    return wantedFrom <= farInParagraph / 4 ? 0 : lineStartFrom(layout, textLaidOut(layout), wantedFrom);
+    if (wantedFrom <= farInParagraph / 4 || !linesCanBeginAnywhere())
+        return 0;
+    return lineStartFrom(layout, textLaidOut(layout), wantedFrom);
 }
 
 // The number of characters a line holds, on average, of those laid out.
@@ -65,9 +69,10 @@ qreal charactersPerLine(const QTextLayout *layout)
 
 } // namespace
 
-ParagraphLines::ParagraphLines(QTextLayout *layout, int textLength, qreal lineWidth)
-    : layout(layout)
-    , textLength(textLength)
+ParagraphLines::ParagraphLines(const QTextBlock &block, qreal lineWidth)
+    : block(block)
+    , layout(block.layout())
+    , textLength(block.length() - 1)
     , lineWidth(lineWidth)
 {
 }
@@ -85,7 +90,7 @@ bool ParagraphLines::add(qreal untilY, int untilPosition, qreal *widest, int fro
     }
     // Past the end of the text, the layout tells whether a last empty line follows.
     while (next <= untilY || end <= untilPosition || end >= textLength) {
-        QTextLine line = layout->lineCount() == 0 && from >= 0 ? createFirstLineAt(layout, from) : layout->createLine();
+        QTextLine line = layout->lineCount() == 0 && from > 0 ? createFirstLineAt(layout, from) : layout->createLine();
         if (!line.isValid())
             return true;
         line.setLeadingIncluded(true);
@@ -132,9 +137,8 @@ bool ParagraphLines::reachEnd() const
     const QTextLine last = layout->lineAt(layout->lineCount() - 1);
     if (endOf(last) < textLength)
         return false;
-    const QString text = textLaidOut(layout);
-    return textLength == 0 || last.textLength() == 0 || text.size() < textLength
-           || text.at(textLength - 1) != QChar::LineSeparator;
+    return textLength == 0 || last.textLength() == 0
+           || block.document()->characterAt(block.position() + textLength - 1) != QChar::LineSeparator;
 }
 
 // Where the paragraph has lines, they are its own; above and below them its
@@ -252,6 +256,8 @@ ParagraphLines::Extension ParagraphLines::extend(const QRectF &area, int untilPo
 // where they begin. Returns whether it could.
 bool ParagraphLines::layOutAbove(qreal above, qreal *widest)
 {
+    if (!linesCanBeginAnywhere())
+        return false;
     const QTextLine oldFirst = layout->lineAt(0);
     const QTextLine oldLast = layout->lineAt(layout->lineCount() - 1);
     const int start = oldFirst.textStart();

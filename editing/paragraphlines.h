@@ -3,6 +3,7 @@
 #define KIVO_PARAGRAPHLINES_H
 
 #include <QRectF>
+#include <QTextBlock>
 
 class QTextLayout;
 
@@ -18,13 +19,14 @@ class QTextLayout;
 // there, a few above those kept, mostly break as they would below the
 // paragraph's first line. Lines wanted above those are added without changing
 // them. The lines keep their glyphs, so more lines continue where the last one
-// ended.
+// ended. Lines begun past the paragraph's start need the toolkit's private
+// text engine (linewindow.h); without it, lines are laid out from the start
+// down to what is wanted, however far that is.
 class ParagraphLines
 {
 public:
-    // The lines of `layout`, which lays out a paragraph of `textLength`
-    // characters (its separator left out) at `lineWidth`.
-    ParagraphLines(QTextLayout *layout, int textLength, qreal lineWidth);
+    // The lines of the paragraph `block`, laid out at `lineWidth`.
+    ParagraphLines(const QTextBlock &block, qreal lineWidth);
 
     // Adds lines after the layout's last, or from `from` when it has none,
     // until they reach down to `untilY` and past the text position
@@ -61,8 +63,9 @@ private:
     int estimatedPosition(qreal y) const;
     qreal widestLine() const;
 
+    QTextBlock block;
     QTextLayout *layout;
-    int textLength;
+    int textLength; // without the paragraph separator
     qreal lineWidth;
 };
 

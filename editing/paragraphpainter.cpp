@@ -150,7 +150,7 @@ void paintParagraph(QPainter *painter, const ShownParagraph &paragraph,
     const QRectF localClip = clip.translated(0, -paragraph.top);
     const QVector<QTextLayout::FormatRange> selections = selectionsIn(block, context);
     if (paragraph.width > wideLine)
-        drawLinesInView(painter, layout, ParagraphLines(layout, block.length() - 1, 0).reachEnd(), localClip,
+        drawLinesInView(painter, layout, ParagraphLines(block, 0).reachEnd(), localClip,
                         selections);
     else
         layout->draw(painter, QPointF(0, 0), selections, localClip);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editing/editorlayout.h"
+#include "editing/linewindow.h"
 #include "testsupport.h"
 
 #include <QRandomGenerator>
@@ -1028,9 +1029,13 @@ void EditorLayoutTest::reachesTheEndOfAHugeParagraph_data()
 {
     QTest::addColumn<bool>("byKey");
     QTest::addColumn<int>("direction");
-    QTest::newRow("Ctrl+End") << true << int(Qt::LayoutDirectionAuto);
-    QTest::newRow("scroll bar at the end") << false << int(Qt::LayoutDirectionAuto);
-    QTest::newRow("Ctrl+End, right to left") << true << int(Qt::RightToLeft);
+    QTest::addColumn<bool>("linesBeginAnywhere");
+    QTest::newRow("Ctrl+End") << true << int(Qt::LayoutDirectionAuto) << true;
+    QTest::newRow("scroll bar at the end") << false << int(Qt::LayoutDirectionAuto) << true;
+    QTest::newRow("Ctrl+End, right to left") << true << int(Qt::RightToLeft) << true;
+    // As with a release of the toolkit whose private structures the layout
+    // does not know: the same view, from lines laid out from the start.
+    QTest::newRow("Ctrl+End, lines from the start") << true << int(Qt::LayoutDirectionAuto) << false;
 }
 
 // Far from where its lines were laid out, a paragraph gets lines only around
@@ -1039,6 +1044,12 @@ void EditorLayoutTest::reachesTheEndOfAHugeParagraph()
 {
     QFETCH(bool, byKey);
     QFETCH(int, direction);
+    QFETCH(bool, linesBeginAnywhere);
+    struct LinesBeginAnywhere
+    {
+        explicit LinesBeginAnywhere(bool allowed) { setLinesCanBeginAnywhere(allowed); }
+        ~LinesBeginAnywhere() { setLinesCanBeginAnywhere(true); }
+    } linesAllowed(linesBeginAnywhere);
     Editor editor;
     editor.setOption(QTextOption::WordWrap, Qt::LayoutDirection(direction));
     editor.edit.setPlainText(hugeParagraph());
@@ -1068,7 +1079,10 @@ void EditorLayoutTest::reachesTheEndOfAHugeParagraph()
         QVERIFY2(bar->maximum() - bar->value() <= 1, qPrintable(QStringLiteral("%1 of %2").arg(bar->value()).arg(bar->maximum())));
     }
     QCOMPARE(lastLineEnd(), end);
-    QVERIFY2(block.layout()->lineAt(0).textStart() > end / 2, qPrintable(QString::number(block.layout()->lineCount())));
+    if (linesCanBeginAnywhere())
+        QVERIFY2(block.layout()->lineAt(0).textStart() > end / 2, qPrintable(QString::number(block.layout()->lineCount())));
+    else
+        QCOMPARE(block.layout()->lineAt(0).textStart(), 0);
     QCOMPARE(stackingFault(document), QString());
     QCOMPARE(shownLinesFault(editor.edit, block), QString());
 
