@@ -709,11 +709,13 @@ int EditorLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) co
         return -1;
     layOutNumbered(block, number);
     // Laying a paragraph out moves those below it; step until the point is inside.
-    while (point.y() < blockTop(number) && number > 0) {
+    // As with the toolkit's layout, a paragraph reaches down to its foot, which
+    // is the top of the next: a point there is in the upper one.
+    while (point.y() <= blockTop(number) && number > 0) {
         block = block.previous();
         layOutNumbered(block, --number);
     }
-    while (point.y() >= blockTop(number) + index.at(number).height && number + 1 < index.size()) {
+    while (point.y() > blockTop(number) + index.at(number).height && number + 1 < index.size()) {
         block = block.next();
         layOutNumbered(block, ++number);
     }
@@ -735,8 +737,12 @@ int EditorLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) co
     for (int i = 0; i < layout->lineCount(); ++i) {
         const QTextLine line = layout->lineAt(i);
         const QRectF rect = line.naturalTextRect();
-        if (rect.bottom() <= local.y() && i + 1 < layout->lineCount())
-            continue;
+        if (rect.bottom() <= local.y()) {
+            if (i + 1 < layout->lineCount())
+                continue;
+            // At the foot of the last line: its end, though nothing is under the point.
+            return accuracy == Qt::ExactHit ? -1 : block.position() + endOf(line);
+        }
         if (accuracy == Qt::ExactHit) {
             if (local.x() < rect.left() || local.x() > rect.right())
                 return -1;

@@ -84,6 +84,18 @@ QString skewed()
     return paragraphs.join(QLatin1Char('\n'));
 }
 
+// Lines that fit the view, then, far down, lines much wider than it: the
+// widest line is not known until they are reached.
+QString wideLinesFarDown()
+{
+    QStringList paragraphs;
+    for (int i = 0; i < 12000; ++i)
+        paragraphs << QStringLiteral("short %1").arg(i);
+    for (int i = 0; i < 300; ++i)
+        paragraphs << repeated(i % 2 ? persianPhrase : QStringLiteral("wide line %1").arg(i), 12);
+    return paragraphs.join(QLatin1Char('\n'));
+}
+
 QString megabyte()
 {
     QFile file(QStringLiteral(KIVO_CORPUS));
@@ -176,6 +188,8 @@ private slots:
     void scrollingShowsWhatAFreshPaintShows();
     void caretLineStaysInViewAfterJumps_data();
     void caretLineStaysInViewAfterJumps();
+    void hitsOnParagraphBoundaries_data();
+    void hitsOnParagraphBoundaries();
 
 private:
     void setUp(const QString &text, const Mode &mode);
@@ -396,7 +410,7 @@ void addEstimatedContentRows()
         const char *name;
         QString text;
     } contents[] = {{"skewed", skewed()}, {"misleading start", misleadingStart()}, {"long lines", longLines()},
-                    {"1 MB", megabyte()}};
+                    {"1 MB", megabyte()}, {"wide lines far down", wideLinesFarDown()}};
     const char *modeNames[] = {"wrapped", "left-to-right", "right-to-left"};
     for (const auto &content : contents) {
         for (int mode = 0; mode < 3; ++mode)
@@ -507,6 +521,56 @@ void LayoutParityTest::caretLineStaysInViewAfterJumps()
         inView("a word found far down");
         if (QTest::currentTestFailed())
             return;
+    }
+}
+
+void LayoutParityTest::hitsOnParagraphBoundaries_data()
+{
+    addEstimatedContentRows();
+}
+
+// A point exactly on a paragraph's foot, which is the next one's top, and a
+// pixel either side of it, hit what the toolkit's layout hits there: at the
+// foot, the end of the upper paragraph. At the document's start, with the
+// heights below the view estimated, and after a jump to its end.
+void LayoutParityTest::hitsOnParagraphBoundaries()
+{
+    QFETCH(QString, text);
+    QFETCH(int, mode);
+    setUp(text, modes[mode]);
+    if (QTest::currentTestFailed())
+        return;
+    for (const char *where : {"at the start", "after Ctrl+End"}) {
+        if (qstrcmp(where, "after Ctrl+End") == 0)
+            bothKey(Qt::Key_End, Qt::ControlModifier);
+        settle(stock);
+        QAbstractTextDocumentLayout *stockLayout = stock->document()->documentLayout();
+        QAbstractTextDocumentLayout *ownLayout = own->document()->documentLayout();
+        // Right to left, lines lie against the document's right edge, which is
+        // the same in both only where both know the widest line.
+        const bool sameWidth = stockLayout->documentSize().width() == ownLayout->documentSize().width();
+        const int viewBottom = own->verticalScrollBar()->value() + own->viewport()->height();
+        for (QTextBlock block = own->cursorForPosition(QPoint(0, 1)).block();
+             block.isValid() && ownLayout->blockBoundingRect(block).bottom() < viewBottom; block = block.next()) {
+            const QTextBlock stockBlock = stock->document()->findBlockByNumber(block.blockNumber());
+            for (int dy : {0, -1, 1}) {
+                if (dy != 0 && !sameWidth)
+                    continue;
+                for (Qt::HitTestAccuracy accuracy : {Qt::FuzzyHit, Qt::ExactHit}) {
+                    const qreal x = 3;
+                    const int stockHit = stockLayout->hitTest(
+                        QPointF(x, stockLayout->blockBoundingRect(stockBlock).bottom() + dy), accuracy);
+                    const int ownHit =
+                        ownLayout->hitTest(QPointF(x, ownLayout->blockBoundingRect(block).bottom() + dy), accuracy);
+                    QVERIFY2(ownHit == stockHit,
+                             qPrintable(QStringLiteral("%1, %2 px from the foot of paragraph %3, %4 hit: %5, stock %6")
+                                            .arg(QLatin1String(where)).arg(dy).arg(block.blockNumber())
+                                            .arg(accuracy == Qt::ExactHit ? QStringLiteral("an exact")
+                                                                          : QStringLiteral("a fuzzy"))
+                                            .arg(ownHit).arg(stockHit)));
+                }
+            }
+        }
     }
 }
 
