@@ -293,7 +293,8 @@ void LayoutParityTest::sameView_data()
                     {"over-long words", overlongWords(), false},
                     {"misleading start", misleadingStart(), true},
                     {"long lines", longLines(), true},
-                    {"1 MB", megabyte(), true}};
+                    {"1 MB", megabyte(), true},
+                    {"wide lines far down", wideLinesFarDown(), true}};
     const char *modeNames[] = {"wrapped", "left-to-right", "right-to-left"};
     for (const auto &content : contents) {
         for (int mode = 0; mode < 3; ++mode)
