@@ -709,16 +709,19 @@ int EditorLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) co
         return -1;
     layOutNumbered(block, number);
     // Laying a paragraph out moves those below it; step until the point is inside.
-    // As with the toolkit's layout, a paragraph reaches down to its foot, which
-    // is the top of the next: a point there is in the upper one.
-    while (point.y() <= blockTop(number) && number > 0) {
+    while (point.y() < blockTop(number) && number > 0) {
         block = block.previous();
         layOutNumbered(block, --number);
     }
-    while (point.y() > blockTop(number) + index.at(number).height && number + 1 < index.size()) {
+    while (point.y() >= blockTop(number) + index.at(number).height && number + 1 < index.size()) {
         block = block.next();
         layOutNumbered(block, ++number);
     }
+    // As with the toolkit's layout, a paragraph reaches down to its foot, which
+    // is the top of the next: a point there hits the end of the upper one. That
+    // needs no layout of it, which above the view would move the view.
+    if (number > 0 && point.y() == blockTop(number))
+        return accuracy == Qt::ExactHit ? -1 : block.position() - 1;
 
     extend(block, number, QRectF(point.x() - doc->documentMargin(), point.y() - blockTop(number), 1, 0));
     // Above the first line is the start, below the last the end.
@@ -901,11 +904,14 @@ bool EditorLayout::eventFilter(QObject *watched, QEvent *event)
         // The cursor's lines must be there for the toolkit to move it over
         // them; a view read with the mouse only scrolls, and keeps its lines.
         const QTextBlock block = editor->textCursor().block();
+        const auto *key = static_cast<QKeyEvent *>(event);
         if ((editor->textInteractionFlags() & Qt::TextSelectableByKeyboard) && isIndexed(block.blockNumber())) {
             servedCursor = -1;
             extendToCursor(block, block.blockNumber());
+            if (key->matches(QKeySequence::MoveToPreviousPage) || key->matches(QKeySequence::SelectPreviousPage))
+                layOutPageAbove(block);
         }
-        if (moveAcrossPieces(static_cast<QKeyEvent *>(event)))
+        if (moveAcrossPieces(key))
             return true;
     }
     if (anchor.viewport() && watched == anchor.viewport() && event->type() == QEvent::Paint) {
@@ -914,6 +920,24 @@ bool EditorLayout::eventFilter(QObject *watched, QEvent *event)
         preparingPaint = false;
     }
     return QAbstractTextDocumentLayout::eventFilter(watched, event);
+}
+
+// The editor moves the cursor a page up one line at a time, adding up how far
+// each step took it. A paragraph above that gets its real height on the way
+// moves the line the last step started from, and the sum goes wrong: the
+// paragraphs a page above the cursor are laid out before it starts.
+void EditorLayout::layOutPageAbove(const QTextBlock &block) const
+{
+    const qreal page = anchor.viewHeight();
+    qreal covered = 0;
+    int number = block.blockNumber();
+    for (QTextBlock above = block.previous(); above.isValid() && covered < page; above = above.previous()) {
+        layOutNumbered(above, --number);
+        const qreal height = index.at(number).height;
+        if (index.at(number).partial)
+            extend(above, number, QRectF(0, qMax<qreal>(0, height - (page - covered)), 0, page - covered));
+        covered += index.at(number).height;
+    }
 }
 
 // Lays out what the view is about to show before it is painted.

@@ -145,6 +145,7 @@ private:
     bool inPieces(const QTextLayout *layout) const;
     bool moveAcrossPieces(const QKeyEvent *event) const;
     void extendToCursor(const QTextBlock &block, int number) const;
+    void layOutPageAbove(const QTextBlock &block) const;
     qreal reach() const;
     bool isIndexed(int blockNumber) const;
     bool layOutNumbered(const QTextBlock &block, int number) const;

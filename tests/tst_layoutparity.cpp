@@ -192,7 +192,7 @@ private slots:
     void hitsOnParagraphBoundaries();
 
 private:
-    void setUp(const QString &text, const Mode &mode);
+    void setUp(const QString &text, const Mode &mode, const QString &fontFamily);
     // Whether the two views agree; the scroll position only where both layouts
     // know all heights.
     void compare(const char *step, bool exactScroll);
@@ -208,7 +208,7 @@ void LayoutParityTest::initTestCase()
     QApplication::setCursorFlashTime(0);
 }
 
-void LayoutParityTest::setUp(const QString &text, const Mode &mode)
+void LayoutParityTest::setUp(const QString &text, const Mode &mode, const QString &fontFamily)
 {
     delete stock;
     delete own;
@@ -231,6 +231,8 @@ void LayoutParityTest::setUp(const QString &text, const Mode &mode)
         edit->move(x, 0);
         x += 400;
         edit->document()->setDefaultTextOption(option);
+        if (!fontFamily.isEmpty())
+            edit->document()->setDefaultFont(QFont(fontFamily, 11));
         edit->setPlainText(text);
         edit->show();
         QVERIFY(QTest::qWaitForWindowExposed(edit));
@@ -241,7 +243,9 @@ void LayoutParityTest::compare(const char *step, bool exactScroll)
 {
     settle(stock);
     const QString where = QString::fromLatin1(step);
-    QCOMPARE(own->textCursor().position(), stock->textCursor().position());
+    QVERIFY2(own->textCursor().position() == stock->textCursor().position(),
+             qPrintable(where + QStringLiteral(": cursor at %1 vs %2")
+                            .arg(own->textCursor().position()).arg(stock->textCursor().position())));
     QVERIFY2(own->cursorRect() == stock->cursorRect(),
              qPrintable(where + QStringLiteral(": caret %1,%2 vs %3,%4")
                             .arg(own->cursorRect().x()).arg(own->cursorRect().y())
@@ -280,26 +284,35 @@ void LayoutParityTest::bothWheel(int steps)
         turnWheel(edit, steps);
 }
 
+// A font whose lines of Latin letters and of Arabic ones differ in height, so
+// that every paragraph's height differs from the estimate; the default font's
+// lines are all of one height.
+const QString unevenFont = QStringLiteral("Noto Naskh Arabic");
+
 void LayoutParityTest::sameView_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("estimated");
+    QTest::addColumn<QString>("fontFamily");
     const struct {
         const char *name;
         QString text;
         bool estimated;
-    } contents[] = {{"mixed", mixedParagraphs(), false},
-                    {"over-long words", overlongWords(), false},
-                    {"misleading start", misleadingStart(), true},
-                    {"long lines", longLines(), true},
-                    {"1 MB", megabyte(), true},
-                    {"wide lines far down", wideLinesFarDown(), true}};
+        QString fontFamily;
+    } contents[] = {{"mixed", mixedParagraphs(), false, {}},
+                    {"over-long words", overlongWords(), false, {}},
+                    {"misleading start", misleadingStart(), true, {}},
+                    {"long lines", longLines(), true, {}},
+                    {"1 MB", megabyte(), true, {}},
+                    {"wide lines far down", wideLinesFarDown(), true, {}},
+                    {"misleading start, uneven lines", misleadingStart(), true, unevenFont},
+                    {"1 MB, uneven lines", megabyte(), true, unevenFont}};
     const char *modeNames[] = {"wrapped", "left-to-right", "right-to-left"};
     for (const auto &content : contents) {
         for (int mode = 0; mode < 3; ++mode)
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(content.name, modeNames[mode])))
-                << content.text << mode << content.estimated;
+                << content.text << mode << content.estimated << content.fontFamily;
     }
 }
 
@@ -307,9 +320,10 @@ void LayoutParityTest::sameView()
 {
     QFETCH(QString, text);
     QFETCH(int, mode);
+    QFETCH(QString, fontFamily);
     QFETCH(bool, estimated);
     QVERIFY(!text.isEmpty());
-    setUp(text, modes[mode]);
+    setUp(text, modes[mode], fontFamily);
     COMPARE_VIEWS("shown", !estimated);
 
     bothKey(Qt::Key_End, Qt::ControlModifier);
@@ -407,16 +421,22 @@ void addEstimatedContentRows()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("fontFamily");
     const struct {
         const char *name;
         QString text;
-    } contents[] = {{"skewed", skewed()}, {"misleading start", misleadingStart()}, {"long lines", longLines()},
-                    {"1 MB", megabyte()}, {"wide lines far down", wideLinesFarDown()}};
+        QString fontFamily;
+    } contents[] = {{"skewed", skewed(), {}},
+                    {"misleading start", misleadingStart(), {}},
+                    {"long lines", longLines(), {}},
+                    {"1 MB", megabyte(), {}},
+                    {"wide lines far down", wideLinesFarDown(), {}},
+                    {"1 MB, uneven lines", megabyte(), unevenFont}};
     const char *modeNames[] = {"wrapped", "left-to-right", "right-to-left"};
     for (const auto &content : contents) {
         for (int mode = 0; mode < 3; ++mode)
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(content.name, modeNames[mode])))
-                << content.text << mode;
+                << content.text << mode << content.fontFamily;
     }
 }
 
@@ -435,7 +455,8 @@ void LayoutParityTest::scrollingShowsWhatAFreshPaintShows()
 {
     QFETCH(QString, text);
     QFETCH(int, mode);
-    setUp(text, modes[mode]);
+    QFETCH(QString, fontFamily);
+    setUp(text, modes[mode], fontFamily);
     if (QTest::currentTestFailed())
         return;
     QScrollBar *bar = own->verticalScrollBar();
@@ -480,7 +501,8 @@ void LayoutParityTest::caretLineStaysInViewAfterJumps()
 {
     QFETCH(QString, text);
     QFETCH(int, mode);
-    setUp(text, modes[mode]);
+    QFETCH(QString, fontFamily);
+    setUp(text, modes[mode], fontFamily);
     if (QTest::currentTestFailed())
         return;
     for (int height : {240, 424, 437}) {
@@ -538,7 +560,8 @@ void LayoutParityTest::hitsOnParagraphBoundaries()
 {
     QFETCH(QString, text);
     QFETCH(int, mode);
-    setUp(text, modes[mode]);
+    QFETCH(QString, fontFamily);
+    setUp(text, modes[mode], fontFamily);
     if (QTest::currentTestFailed())
         return;
     for (const char *where : {"at the start", "after Ctrl+End"}) {
