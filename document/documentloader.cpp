@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int pieceUnits = 1 << 20;
 constexpr int progressIntervalMs = 100;
 constexpr int readerDelayMs = 100;
 
@@ -67,6 +66,7 @@ struct DocumentLoader::Reading
     bool started = false;
     std::atomic<bool> cancelled{false};
     std::atomic<int> permille{-1};
+    Building building; // the loader's, as the file was opened
     Ready ready;
     QTextOption option; // the editor's, as the reader began
     // Written by the reader until it has finished.
@@ -84,18 +84,22 @@ void DocumentLoader::readAndBuild(Reading &reading, QThread *receiver)
     reading.read = readTextFile(reading.path, &reading.decoded, &reading.error, &reading.identity);
     if (!reading.read || reading.cancelled)
         return;
+    const Building &building = reading.building;
     QString text = std::move(reading.decoded.text);
     auto document = std::make_unique<QTextDocument>();
     document->setUndoRedoEnabled(false);
     // All at once where the toolkit allows it, which leaves no text to put in
     // pieces, else in pieces.
-    const bool built = buildPlainDocument(document.get(), std::move(text), &reading.paragraphLengths);
+    const bool built = building.atOnce
+                       && buildPlainDocument(document.get(), std::move(text), &reading.paragraphLengths);
+    if (built && building.pieceBuilt)
+        building.pieceBuilt();
     int done = 0;
     QTextCursor tail(document.get());
     while (done < text.size()) {
         if (reading.cancelled)
             return;
-        int next = qMin(text.size(), done + pieceUnits);
+        int next = qMin(text.size(), done + building.pieceUnits);
         if (next < text.size()) {
             const int lineEnd = text.indexOf(QLatin1Char('\n'), next);
             next = lineEnd < 0 ? text.size() : lineEnd + 1;
@@ -107,8 +111,13 @@ void DocumentLoader::readAndBuild(Reading &reading, QThread *receiver)
         tail.endEditBlock();
         done = next;
         reading.permille = int(qint64(done) * 1000 / text.size());
+        if (building.pieceBuilt)
+            building.pieceBuilt();
     }
     tail = QTextCursor();
+    // Readying long paragraphs lays them out, which takes long for a large file.
+    if (reading.cancelled)
+        return;
     if (!built) {
         reading.paragraphLengths.reserve(document->blockCount());
         for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
@@ -155,6 +164,11 @@ void DocumentLoader::setSizes(qint64 wholeFile, int firstPartSize)
     firstPartBytes = firstPartSize;
 }
 
+void DocumentLoader::setBuilding(Building newBuilding)
+{
+    building = std::move(newBuilding);
+}
+
 bool DocumentLoader::open(const QString &name, QString *errorString)
 {
     auto reading = std::make_shared<Reading>();
@@ -172,6 +186,7 @@ bool DocumentLoader::open(const QString &name, QString *errorString)
     }
 
     reading->firstPart = decodeText(firstWholeLines(head));
+    reading->building = building;
     Reading *raw = reading.get();
     QThread *receiver = thread();
     reading->reader = QThread::create([raw, receiver] { readAndBuild(*raw, receiver); });

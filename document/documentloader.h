@@ -70,6 +70,18 @@ public:
     // Files up to `wholeFileBytes` go in at once; of others the first
     // `firstPartBytes` are shown at once.
     void setSizes(qint64 wholeFileBytes, int firstPartBytes);
+    // How the other thread builds a document: at once where the toolkit allows
+    // it and `atOnce`, else in pieces of `pieceUnits` code units or more, each
+    // ending with a line, so that a stopped load ends soon. `pieceBuilt`, when
+    // set, runs in that thread after each piece, and once after a document
+    // built at once. Takes effect from the next open().
+    struct Building
+    {
+        int pieceUnits = 1 << 20;
+        bool atOnce = true;
+        std::function<void()> pieceBuilt;
+    };
+    void setBuilding(Building building);
 
 signals:
     void progressed(int percent);
@@ -106,6 +118,7 @@ private:
     QString failure;
     qint64 wholeFileBytes;
     int firstPartBytes;
+    Building building;
     QTimer progressTimer;
     QTimer readerDelay;
 };

@@ -322,6 +322,8 @@ private slots:
     void reachesTheEndOfAHugeParagraph_data();
     void reachesTheEndOfAHugeParagraph();
     void readOnlyViewKeepsTheLinesItShows();
+    void hitsOnParagraphEdges_data();
+    void hitsOnParagraphEdges();
 };
 
 void EditorLayoutTest::laysOutOnlyWhatIsShown()
@@ -1022,6 +1024,122 @@ void EditorLayoutTest::caretMovesInALongParagraph()
     QTest::keyClick(&editor.edit, Qt::Key_Down);
     QVERIFY(position() > typedAt);
     QCOMPARE(editor.edit.textCursor().blockNumber(), 1);
+}
+
+void EditorLayoutTest::hitsOnParagraphEdges_data()
+{
+    QTest::addColumn<int>("wrap");
+    QTest::addColumn<int>("direction");
+    QTest::newRow("wrapped") << int(QTextOption::WordWrap) << int(Qt::LayoutDirectionAuto);
+    QTest::newRow("left to right") << int(QTextOption::NoWrap) << int(Qt::LeftToRight);
+    QTest::newRow("right to left") << int(QTextOption::NoWrap) << int(Qt::RightToLeft);
+}
+
+// A point exactly on a paragraph's top hits that paragraph, on its first line,
+// and one pixel above it the paragraph before, on its last; likewise at its
+// bottom. So too below the view, where paragraphs stand at estimated heights
+// until they are laid out, and the point's paragraph may be laid out by the hit.
+void EditorLayoutTest::hitsOnParagraphEdges()
+{
+    QFETCH(int, wrap);
+    QFETCH(int, direction);
+    Editor editor;
+    editor.setOption(QTextOption::WrapMode(wrap), Qt::LayoutDirection(direction));
+    QStringList paragraphs;
+    for (int i = 0; i < 20000; ++i) {
+        // Narrow letters wrap into fewer lines than their estimate.
+        const int kind = i % 6;
+        paragraphs << (kind == 0   ? QString()
+                       : kind == 1 ? QStringLiteral("Plain text line %1").arg(i)
+                       : kind == 2 ? persianLine
+                       : kind == 3 ? (persianLine + QStringLiteral(" and some words ")).repeated(4)
+                       : kind == 4 ? QStringLiteral("x")
+                                   : QStringLiteral("i ").repeated(300));
+    }
+    editor.edit.setPlainText(paragraphs.join(QLatin1Char('\n')));
+    editor.show();
+    QTextDocument *document = editor.edit.document();
+    const QAbstractTextDocumentLayout *layout = document->documentLayout();
+    // Inside a line of any direction that fills the width, not at its ends,
+    // which are also the ends of the lines around it.
+    const qreal x = editor.edit.viewport()->width() / 2;
+    const auto paragraphAt = [&](qreal y) { return document->findBlock(layout->hitTest(QPointF(x, y), Qt::FuzzyHit)); };
+    const auto lineAt = [&](qreal y) {
+        const int hit = layout->hitTest(QPointF(x, y), Qt::FuzzyHit);
+        const QTextBlock block = document->findBlock(hit);
+        const QTextLine line = block.layout()->lineForTextPosition(hit - block.position());
+        return line.isValid() ? line.lineNumber() : -1;
+    };
+    int estimated = 0;
+    for (int number : {1, 2, 3, 30, 31, 32, 500, 1001, 1002, 1003, 1004, 5003, 10001, 10002, 15000, 19997, 19998,
+                       19999}) {
+        const QTextBlock block = document->findBlockByNumber(number);
+        const QTextBlock previous = block.previous();
+        const QString where = QStringLiteral("paragraph %1").arg(number);
+        // Its top then stands on estimated heights, and the hit above it lays
+        // out the paragraph it falls in.
+        const bool previousEstimated = previous.layout()->lineCount() == 0;
+        estimated += previousEstimated;
+        const qreal top = layout->blockBoundingRect(block).top();
+        QVERIFY2(paragraphAt(top) == block, qPrintable(where + QStringLiteral(", its top")));
+        QVERIFY2(lineAt(top) == 0, qPrintable(where + QStringLiteral(", its top")));
+        if (previousEstimated) {
+            // Laid out, the paragraph above may be shorter than its estimate:
+            // then the point is below it.
+            const QTextBlock hit = paragraphAt(top - 1);
+            const QRectF rect = layout->blockBoundingRect(hit);
+            QVERIFY2(hit.blockNumber() >= previous.blockNumber() && rect.top() <= top - 1 && top - 1 < rect.bottom(),
+                     qPrintable(where + QStringLiteral(", a pixel above: paragraph %1 from %2 to %3")
+                                            .arg(hit.blockNumber()).arg(rect.top()).arg(rect.bottom())));
+        } else {
+            QVERIFY2(paragraphAt(top - 1) == previous, qPrintable(where + QStringLiteral(", a pixel above")));
+            QVERIFY2(lineAt(top - 1) == previous.layout()->lineCount() - 1,
+                     qPrintable(where + QStringLiteral(", a pixel above")));
+        }
+        QCOMPARE(layout->blockBoundingRect(previous).bottom(), layout->blockBoundingRect(block).top());
+
+        const qreal bottom = layout->blockBoundingRect(block).bottom();
+        QVERIFY2(paragraphAt(bottom - 1) == block, qPrintable(where + QStringLiteral(", a pixel above its bottom")));
+        QVERIFY2(lineAt(bottom - 1) == block.layout()->lineCount() - 1,
+                 qPrintable(where + QStringLiteral(", a pixel above its bottom")));
+        if (block.next().isValid()) {
+            QVERIFY2(paragraphAt(bottom) == block.next(), qPrintable(where + QStringLiteral(", its bottom")));
+            QVERIFY2(lineAt(bottom) == 0, qPrintable(where + QStringLiteral(", its bottom")));
+        }
+    }
+    QVERIFY2(estimated >= 6, qPrintable(QString::number(estimated)));
+
+    // A hit that lays out the paragraph it falls in moves the paragraphs below
+    // by the difference between the paragraph's estimated and real heights. A
+    // twin editor tells the real bottom, where the next paragraph begins.
+    Editor fresh;
+    Editor twin;
+    for (Editor *each : {&fresh, &twin}) {
+        each->setOption(QTextOption::WrapMode(wrap), Qt::LayoutDirection(direction));
+        each->edit.setPlainText(editor.edit.toPlainText());
+        each->show();
+    }
+    QTextDocument *freshDocument = fresh.edit.document();
+    const QAbstractTextDocumentLayout *freshLayout = freshDocument->documentLayout();
+    int overestimated = 0;
+    for (int number : {1001, 5003, 10001, 12000, 15003, 19997}) {
+        const QString where = QStringLiteral("paragraph %1, freshly hit").arg(number);
+        const QTextBlock block = freshDocument->findBlockByNumber(number);
+        QVERIFY(block.layout()->lineCount() == 0);
+        const QTextBlock twinBlock = twin.edit.document()->findBlockByNumber(number);
+        const qreal estimatedBottom = twin.layout->blockBoundingRect(twinBlock.next()).top();
+        const qreal bottom = twin.layout->blockBoundingRect(twinBlock).bottom();
+        overestimated += estimatedBottom > bottom;
+        QVERIFY2(freshDocument->findBlock(freshLayout->hitTest(QPointF(x, bottom), Qt::FuzzyHit)) == block.next(),
+                 qPrintable(where + QStringLiteral(" at its bottom")));
+        QCOMPARE(freshLayout->blockBoundingRect(block).bottom(), bottom);
+        QVERIFY2(freshDocument->findBlock(freshLayout->hitTest(QPointF(x, bottom - 1), Qt::FuzzyHit)) == block,
+                 qPrintable(where + QStringLiteral(", a pixel above its bottom")));
+    }
+    // Then a point at the real bottom falls inside the estimate: the hit has to
+    // step on past the paragraph it laid out.
+    if (wrap != QTextOption::NoWrap && !QFontInfo(fresh.edit.font()).fixedPitch())
+        QVERIFY(overestimated > 0);
 }
 
 KIVO_TEST_MAIN(EditorLayoutTest)

@@ -25,6 +25,8 @@
 #include <QTextOption>
 #include <QToolButton>
 
+#include <atomic>
+
 namespace {
 
 QByteArray sampleLines()
@@ -112,6 +114,33 @@ void loadInPieces(MainWindow &window)
     loaderOf(window)->setSizes(1024, 512);
 }
 
+// The lengths of the document's paragraphs, each with its end.
+QVector<int> paragraphLengthsOf(const QTextDocument &document)
+{
+    QVector<int> lengths;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        lengths.append(block.length());
+    return lengths;
+}
+
+// A loader on its own editor, which records what it hands over.
+struct LoaderUnderTest
+{
+    QTextEdit editor;
+    std::atomic<int> readied{0};
+    int prepared = 0;
+    QVector<int> preparedLengths;
+    DocumentLoader loader{&editor,
+                          [this](QTextDocument *, const QTextOption &, const QVector<int> &) {
+                              ++readied;
+                              return QVector<int>();
+                          },
+                          [this](QTextDocument *, QVector<int> lengths, QVector<int>) {
+                              ++prepared;
+                              preparedLengths = std::move(lengths);
+                          }};
+};
+
 // Does to the window's editor what `action` names, as the user would.
 void act(MainWindow &window, const QString &action)
 {
@@ -189,6 +218,12 @@ private slots:
     void fileWithASlowLineOpensReadOnly();
     void fileLoadedInPiecesKeepsItsForm_data();
     void fileLoadedInPiecesKeepsItsForm();
+    void piecesBuildWhatOneStepBuilds_data();
+    void piecesBuildWhatOneStepBuilds();
+    void firstPartShownIsTheFilesFirstWholeLines_data();
+    void firstPartShownIsTheFilesFirstWholeLines();
+    void stopWhileBuildingEndsTheBuild_data();
+    void stopWhileBuildingEndsTheBuild();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes);
@@ -765,6 +800,142 @@ void LoadingTest::fileLoadedInPiecesKeepsItsForm()
     }
     ui->actionSave->trigger();
     QCOMPARE(readBytes(path), saved);
+}
+
+void LoadingTest::piecesBuildWhatOneStepBuilds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // Built in pieces of every size up to past the longest line, the pieces'
+    // ends fall at every place of each text.
+    QTest::newRow("no final line end") << QByteArray("first\nsecond\nthird");
+    QTest::newRow("a line longer than a piece") << "a\n" + QByteArray(40, 'x') + "\nb\n";
+    QTest::newRow("a piece's end just after each line feed") << QByteArray("abc\n").repeated(6);
+    QTest::newRow("multi-byte UTF-8 and surrogate pairs")
+        << QByteArray("\xD9\x85\xD8\xAA\xD9\x86\n\xF0\x9F\x98\x80x\xF0\x9F\x98\x80\n\xE2\x80\x8C\xDB\x8C\n");
+    QTest::newRow("CR LF") << QByteArray("ab\r\ncd\r\n\r\nef\r\ngh");
+    QTest::newRow("lone CR and paragraph separators") << QByteArray("a\rb\xE2\x80\xA9" "c\nd\re");
+    QTest::newRow("empty lines only") << QByteArray("\n\n\n\n\n");
+    QTest::newRow("one line, no line end") << QByteArray(30, 'y');
+}
+
+// However the text is cut into pieces, the document built of them is the one a
+// load in one step gives, paragraph for paragraph.
+void LoadingTest::piecesBuildWhatOneStepBuilds()
+{
+    QFETCH(QByteArray, bytes);
+    const QString path = writeFile(QStringLiteral("document.txt"), bytes);
+    LoaderUnderTest oneStep;
+    oneStep.loader.setSizes(1 << 30, 16 * 1024);
+    QVERIFY(oneStep.loader.open(path));
+    oneStep.loader.start();
+    QVERIFY(!oneStep.loader.isLoading());
+    const QTextDocument &expected = *oneStep.editor.document();
+
+    QVector<DocumentLoader::Building> ways(1);
+    for (int pieceUnits = 1; pieceUnits <= 45; ++pieceUnits) {
+        ways.append(DocumentLoader::Building());
+        ways.last().pieceUnits = pieceUnits;
+        ways.last().atOnce = false;
+    }
+    for (const DocumentLoader::Building &building : ways) {
+        const QString way = building.atOnce ? QStringLiteral("at once")
+                                            : QStringLiteral("pieces of %1").arg(building.pieceUnits);
+        LoaderUnderTest inPieces;
+        inPieces.loader.setSizes(0, 4);
+        inPieces.loader.setBuilding(building);
+        QVERIFY(inPieces.loader.open(path));
+        inPieces.loader.start();
+        QVERIFY(inPieces.loader.isLoading());
+        inPieces.loader.complete();
+        QVERIFY(!inPieces.loader.isLoading());
+        const QTextDocument &built = *inPieces.editor.document();
+        QVERIFY2(built.toRawText() == expected.toRawText(), qPrintable(way));
+        QVERIFY2(paragraphLengthsOf(built) == paragraphLengthsOf(expected), qPrintable(way));
+        QVERIFY2(inPieces.preparedLengths == paragraphLengthsOf(expected), qPrintable(way));
+        QCOMPARE(inPieces.prepared, 1);
+    }
+}
+
+void LoadingTest::firstPartShownIsTheFilesFirstWholeLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("firstPartBytes");
+    QTest::addColumn<QString>("shownFirst");
+
+    const QByteArray lines("one\ntwo\nthree\n");
+    QTest::newRow("cut inside a line") << lines << 10 << "one\ntwo\n";
+    QTest::newRow("cut just after a line feed") << lines << 8 << "one\ntwo\n";
+    QTest::newRow("cut just before a line feed") << lines << 7 << "one\n";
+    // Two Persian letters (two bytes each) on each line.
+    const QByteArray persian("\xD9\x85\xD8\xAA\n\xD9\x86\xD9\x85\nxyz\n");
+    QTest::newRow("cut inside a two-byte sequence") << persian << 6 << "\u0645\u062A\n";
+    QTest::newRow("cut inside a four-byte sequence") << QByteArray("ab\n\xF0\x9F\x98\x80\ncd\n") << 5 << "ab\n";
+    QTest::newRow("cut between CR and LF") << QByteArray("one\r\ntwo\r\nthree\r\n") << 9 << "one\n";
+    QTest::newRow("cut just after a CR LF") << QByteArray("one\r\ntwo\r\nthree\r\n") << 10 << "one\ntwo\n";
+    QTest::newRow("no line end in the first part") << QByteArray("a long first line\nrest\n") << 6 << "";
+}
+
+// While the rest loads, the window shows the file's first whole lines: no line
+// cut off, no character cut in two.
+void LoadingTest::firstPartShownIsTheFilesFirstWholeLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, firstPartBytes);
+    QFETCH(QString, shownFirst);
+    LoaderUnderTest under;
+    under.loader.setSizes(0, firstPartBytes);
+    QVERIFY(under.loader.open(writeFile(QStringLiteral("document.txt"), bytes)));
+    under.loader.start();
+    QVERIFY(under.loader.isLoading());
+    QCOMPARE(under.editor.toPlainText(), shownFirst);
+    under.loader.complete();
+    QCOMPARE(under.editor.toPlainText(), decodeText(bytes));
+}
+
+void LoadingTest::stopWhileBuildingEndsTheBuild_data()
+{
+    QTest::addColumn<bool>("buildAtOnce");
+    QTest::newRow("in pieces") << false;
+    QTest::newRow("at once") << true;
+}
+
+// A load stopped once the document is being built builds no further piece,
+// readies nothing and hands nothing over: whatever ends it (New, Open, closing
+// the window) waits for one piece at most.
+void LoadingTest::stopWhileBuildingEndsTheBuild()
+{
+    QFETCH(bool, buildAtOnce);
+    LoaderUnderTest under;
+    std::atomic<int> pieces{0};
+    std::atomic<bool> readerEnded{false};
+    QSemaphore firstPieceBuilt;
+    QSemaphore stopped;
+    const auto unblock = qScopeGuard([&stopped] { stopped.release(); });
+    DocumentLoader::Building building;
+    building.pieceUnits = 1;
+    building.atOnce = buildAtOnce;
+    building.pieceBuilt = [&] {
+        if (pieces++ > 0)
+            return;
+        QObject::connect(QThread::currentThread(), &QThread::finished, [&readerEnded] { readerEnded = true; });
+        firstPieceBuilt.release();
+        stopped.acquire();
+    };
+    under.loader.setSizes(0, 8);
+    under.loader.setBuilding(building);
+    const QByteArray bytes = QByteArray("line\n").repeated(200);
+    QVERIFY(under.loader.open(writeFile(QStringLiteral("document.txt"), bytes)));
+    under.loader.start();
+    QTRY_VERIFY(firstPieceBuilt.available() > 0);
+    under.loader.stop();
+    QVERIFY(!under.loader.isLoading());
+    stopped.release();
+    QTRY_VERIFY(readerEnded);
+    QCoreApplication::processEvents(); // where the reader's hand-over would arrive
+    QCOMPARE(pieces.load(), 1);
+    QCOMPARE(under.readied.load(), 0);
+    QCOMPARE(under.prepared, 0);
+    QCOMPARE(under.editor.toPlainText(), QStringLiteral("line\n"));
 }
 
 KIVO_TEST_MAIN(LoadingTest)

@@ -20,27 +20,49 @@ Q_DECLARE_METATYPE(KeyCodePath)
 
 namespace {
 
-struct VariantRow
-{
-    ushort from;
-    ushort to;
-};
+// The letters the key folds unless Match Alef Hamza YehKeh, each over what it
+// becomes: Yeh, Yeh with Hamza above and Alef Maksura become Farsi Yeh; Kaf
+// becomes Keheh; Alef with Hamza above or below, with Madda and Wasla, and Hamza
+// become Alef; Waw with Hamza above becomes Waw, Teh Marbuta Heh.
+const QString variantLetters = QStringLiteral("\u064A\u0626\u0649\u0643\u0623\u0625\u0622\u0671\u0624\u0621\u0629");
+const QString foldedVariantLetters = QStringLiteral("\u06CC\u06CC\u06CC\u06A9\u0627\u0627\u0627\u0627\u0648\u0627\u0647");
 
-// The letter-variant folding as its rows read.
-const VariantRow variantRows[] = {
-    {0x064A, 0x06CC}, {0x0626, 0x06CC}, {0x0649, 0x06CC}, {0x0643, 0x06A9},
-    {0x0623, 0x0627}, {0x0625, 0x0627}, {0x0622, 0x0627}, {0x0671, 0x0627},
-    {0x0624, 0x0648}, {0x0621, 0x0627}, {0x0629, 0x0647},
-};
-const ushort foldedLetters[] = {0x06CC, 0x06A9, 0x0627, 0x0648, 0x0647};
-
-QChar foldedVariant(QChar c)
+// `text` with each variant letter in its folded form.
+QString withVariantsFolded(QString text)
 {
-    for (const VariantRow &row : variantRows) {
-        if (c.unicode() == row.from)
-            return QChar(row.to);
+    for (int i = 0; i < variantLetters.size(); ++i)
+        text.replace(variantLetters.at(i), foldedVariantLetters.at(i));
+    return text;
+}
+
+QString fromCodePoint(uint codePoint)
+{
+    return QString::fromUcs4(&codePoint, 1);
+}
+
+// The simple lowercase mapping of every code point, as Unicode's own data file
+// gives it (field 13 of UnicodeData.txt); a code point without one maps to
+// itself. Empty when the file cannot be read.
+QHash<uint, uint> unicodeLowercase()
+{
+    QFile file(QStringLiteral(KIVO_UNICODE_DATA));
+    QHash<uint, uint> lower;
+    if (!file.open(QIODevice::ReadOnly))
+        return lower;
+    while (!file.atEnd()) {
+        const QList<QByteArray> fields = file.readLine().split(';');
+        if (fields.size() > 13 && !fields.at(13).isEmpty())
+            lower.insert(fields.at(0).toUInt(nullptr, 16), fields.at(13).toUInt(nullptr, 16));
     }
-    return c;
+    return lower;
+}
+
+// Whether the toolkit's Unicode tables hold `codePoint`: those of a later
+// Unicode version than the toolkit's carry no case for it.
+bool knownToTheToolkit(uint codePoint)
+{
+    const QChar::UnicodeVersion version = QChar::unicodeVersion(codePoint);
+    return version != QChar::Unicode_Unassigned && version <= QChar::currentUnicodeVersion();
 }
 
 const char *pathName(KeyCodePath path)
@@ -81,83 +103,6 @@ QString asPlainText(QString text)
     return text;
 }
 
-// Find and replace as their rules read, over a plain text and a selection.
-struct SearchModel
-{
-    QString text;
-    int anchor = 0;
-    int position = 0;
-    bool matchCase = false;
-    bool matchYK = false;
-
-    QString key(const QString &of) const
-    {
-        QString key;
-        for (int i = 0; i < of.size(); ++i) {
-            QChar c = of.at(i);
-            if (c.isHighSurrogate() && i + 1 < of.size() && of.at(i + 1).isLowSurrogate()) {
-                const uint codePoint = QChar::surrogateToUcs4(c, of.at(++i));
-                const uint lower = matchCase ? codePoint : QChar::toLower(codePoint);
-                key += QChar(QChar::highSurrogate(lower));
-                key += QChar(QChar::lowSurrogate(lower));
-                continue;
-            }
-            if (!matchCase)
-                c = c.toLower();
-            if (!matchYK)
-                c = foldedVariant(c);
-            key += c;
-        }
-        return key;
-    }
-
-    int selectionStart() const { return qMin(anchor, position); }
-    int selectionEnd() const { return qMax(anchor, position); }
-
-    // Returns whether the search ends in the "finished searching" message.
-    bool find(const QString &findText, bool forward)
-    {
-        if (findText.isEmpty())
-            return false;
-        const QString textKey = key(text);
-        const QString pattern = key(findText);
-        QVector<int> occurrences;
-        for (int p = 0; p + pattern.size() <= textKey.size(); ++p) {
-            if (textKey.midRef(p, pattern.size()) == pattern)
-                occurrences << p;
-        }
-        if (occurrences.isEmpty())
-            return true;
-
-        const int start = selectionStart();
-        int found = -1;
-        if (forward) {
-            const int from = anchor != position ? start + 1 : start;
-            auto next = std::find_if(occurrences.begin(), occurrences.end(), [from](int p) { return p >= from; });
-            found = next != occurrences.end() ? *next : occurrences.first();
-        } else {
-            auto previous = std::find_if(occurrences.rbegin(), occurrences.rend(), [start](int p) { return p < start; });
-            found = previous != occurrences.rend() ? *previous : occurrences.last();
-        }
-        anchor = found;
-        position = found + pattern.size();
-        return false;
-    }
-
-    bool replace(const QString &findText, const QString &replacement, bool forward)
-    {
-        if (findText.isEmpty())
-            return false;
-        const int start = selectionStart();
-        const QString selected = text.mid(start, selectionEnd() - start);
-        if (!selected.isEmpty() && key(selected) == key(findText)) {
-            text.replace(start, selected.size(), replacement);
-            anchor = position = forward ? start + replacement.size() : start;
-        }
-        return find(findText, forward);
-    }
-};
-
 // A search with no time for more than one piece per thread in each turn.
 int findInShortestTurns(const QTextDocument &document, const QString &pattern, int from, bool forward,
                         bool matchCase, bool matchVariants, int pieceUnits)
@@ -184,15 +129,15 @@ private slots:
     void keyOfVariantLetter();
     void keyOfText_data();
     void keyOfText();
-    void keyLowersEveryCodePointOnItsOwn_data();
-    void keyLowersEveryCodePointOnItsOwn();
+    void keyLowersEveryCodePointAsUnicodeSays_data();
+    void keyLowersEveryCodePointAsUnicodeSays();
     void keyIsTheSameOnBothCodePaths();
     void keyFoldsAtEveryOffset_data();
     void keyFoldsAtEveryOffset();
     void splicedKeyEqualsRebuiltKey_data();
     void splicedKeyEqualsRebuiltKey();
 
-    void findAndReplaceFollowTheirRules();
+    void randomFindsAndReplacesKeepTheKeyCurrent();
     void stepsThroughDocument_data();
     void stepsThroughDocument();
     void searchInPiecesFindsWhatTheWholeKeyFinds_data();
@@ -249,21 +194,43 @@ void SearchTest::keyOfVariantLetter_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<KeyCodePath>("path");
 
-    auto rows = [](ushort letter, ushort folded) {
+    const auto rows = [](const char *name, const QString &letter, const QString &folded) {
         for (bool matchCase : {false, true}) {
             for (bool matchYK : {false, true}) {
                 for (KeyCodePath path : {KeyCodePath::Fastest, KeyCodePath::Portable}) {
-                    QTest::addRow("U+%04X case=%d yk=%d %s", letter, matchCase, matchYK, pathName(path))
-                        << QString(QChar(letter)) << matchCase << matchYK << QString(QChar(matchYK ? letter : folded))
-                        << path;
+                    QTest::addRow("%s case=%d yk=%d %s", name, matchCase, matchYK, pathName(path))
+                        << letter << matchCase << matchYK << (matchYK ? letter : folded) << path;
                 }
             }
         }
     };
-    for (const VariantRow &row : variantRows)
-        rows(row.from, row.to);
-    for (ushort letter : foldedLetters)
-        rows(letter, letter);
+    rows("Yeh", QStringLiteral("\u064A"), QStringLiteral("\u06CC"));
+    rows("Yeh with Hamza above", QStringLiteral("\u0626"), QStringLiteral("\u06CC"));
+    rows("Alef Maksura", QStringLiteral("\u0649"), QStringLiteral("\u06CC"));
+    rows("Kaf", QStringLiteral("\u0643"), QStringLiteral("\u06A9"));
+    rows("Alef with Hamza above", QStringLiteral("\u0623"), QStringLiteral("\u0627"));
+    rows("Alef with Hamza below", QStringLiteral("\u0625"), QStringLiteral("\u0627"));
+    rows("Alef with Madda above", QStringLiteral("\u0622"), QStringLiteral("\u0627"));
+    rows("Alef Wasla", QStringLiteral("\u0671"), QStringLiteral("\u0627"));
+    rows("Waw with Hamza above", QStringLiteral("\u0624"), QStringLiteral("\u0648"));
+    rows("Hamza", QStringLiteral("\u0621"), QStringLiteral("\u0627"));
+    rows("Teh Marbuta", QStringLiteral("\u0629"), QStringLiteral("\u0647"));
+    // The folded forms, and letters near the variants, stay as they are.
+    for (const char *name : {"Farsi Yeh", "Keheh", "Alef", "Waw", "Heh", "Arabic Yeh Barree", "Heh Doachashmee"}) {
+        static const QHash<QString, QString> letters{
+            {"Farsi Yeh", "\u06CC"}, {"Keheh", "\u06A9"}, {"Alef", "\u0627"}, {"Waw", "\u0648"},
+            {"Heh", "\u0647"}, {"Arabic Yeh Barree", "\u06D2"}, {"Heh Doachashmee", "\u06BE"}};
+        rows(name, letters.value(QString::fromLatin1(name)), letters.value(QString::fromLatin1(name)));
+    }
+    // Words as they are written either way.
+    QTest::newRow("a word with Kaf and Yeh") << QStringLiteral("\u0643\u062A\u0627\u0628\u064A") << false << false
+                                             << QStringLiteral("\u06A9\u062A\u0627\u0628\u06CC") << KeyCodePath::Fastest;
+    QTest::newRow("a word with Alef with Hamza and Teh Marbuta")
+        << QStringLiteral("\u0645\u0633\u0623\u0644\u0629") << false << false
+        << QStringLiteral("\u0645\u0633\u0627\u0644\u0647") << KeyCodePath::Portable;
+    QTest::newRow("a word with Waw with Hamza and Alef Maksura")
+        << QStringLiteral("\u0645\u0624\u0645\u0646 \u0639\u0644\u0649") << false << false
+        << QStringLiteral("\u0645\u0648\u0645\u0646 \u0639\u0644\u06CC") << KeyCodePath::Fastest;
 }
 
 void SearchTest::keyOfVariantLetter()
@@ -327,7 +294,7 @@ void SearchTest::keyOfText()
     }
 }
 
-void SearchTest::keyLowersEveryCodePointOnItsOwn_data()
+void SearchTest::keyLowersEveryCodePointAsUnicodeSays_data()
 {
     QTest::addColumn<KeyCodePath>("path");
     for (KeyCodePath path : {KeyCodePath::Fastest, KeyCodePath::Portable})
@@ -381,45 +348,41 @@ void SearchTest::splicedKeyEqualsRebuiltKey()
     QCOMPARE(key, searchKeyOf(document.toPlainText(), false, false));
 }
 
-void SearchTest::keyLowersEveryCodePointOnItsOwn()
+// Every code point lowered on its own as Unicode's data file says, which a
+// mistake in the key's table or in the toolkit's case tables would not pass.
+// The key differs from the file's mapping by design in two places. The variant
+// letters have no case, and the key folds them so that one search finds a word
+// whichever of their forms it is written with. And LATIN CAPITAL LETTER I WITH
+// DOT ABOVE stays as it is: the toolkit lowers it only to two characters (i
+// and a combining dot above), and a key is as long as its text.
+void SearchTest::keyLowersEveryCodePointAsUnicodeSays()
 {
     QFETCH(KeyCodePath, path);
+    QHash<uint, uint> lowercase = unicodeLowercase();
+    QVERIFY2(lowercase.size() > 1000, "no case mappings in " KIVO_UNICODE_DATA " (Debian package unicode-data)");
+    QCOMPARE(lowercase.value(0x0130), 0x0069u);
+    lowercase.remove(0x0130);
 
     QString text;
     QString lowered;
     for (uint c = 0; c <= QChar::LastValidCodePoint; ++c) {
-        if (QChar::isSurrogate(c))
+        if (QChar::isSurrogate(c) || (lowercase.contains(c) && !knownToTheToolkit(c)))
             continue;
-        const uint lower = QChar::toLower(c);
-        if (QChar::requiresSurrogates(c)) {
-            text += QChar(QChar::highSurrogate(c));
-            text += QChar(QChar::lowSurrogate(c));
-            lowered += QChar(QChar::highSurrogate(lower));
-            lowered += QChar(QChar::lowSurrogate(lower));
-        } else {
-            text += QChar(c);
-            lowered += QChar(lower);
-        }
+        text += fromCodePoint(c);
+        lowered += fromCodePoint(lowercase.value(c, c));
     }
-    QString loweredAndFolded = lowered;
-    for (QChar &c : loweredAndFolded)
-        c = foldedVariant(c);
-
     const QString caseFolded = searchKeyOf(text, false, true, path);
     QVERIFY2(caseFolded == lowered, qPrintable(firstDifference(caseFolded, lowered)));
     const QString bothFolded = searchKeyOf(text, false, false, path);
-    QVERIFY2(bothFolded == loweredAndFolded, qPrintable(firstDifference(bothFolded, loweredAndFolded)));
-    QString variantsFolded = text;
-    for (QChar &c : variantsFolded)
-        c = foldedVariant(c);
+    QVERIFY2(bothFolded == withVariantsFolded(lowered), qPrintable(firstDifference(bothFolded, withVariantsFolded(lowered))));
     const QString onlyVariants = searchKeyOf(text, true, false, path);
-    QVERIFY2(onlyVariants == variantsFolded, qPrintable(firstDifference(onlyVariants, variantsFolded)));
+    QVERIFY2(onlyVariants == withVariantsFolded(text), qPrintable(firstDifference(onlyVariants, withVariantsFolded(text))));
     QCOMPARE(searchKeyOf(text, true, true, path), text);
 }
 
 void SearchTest::keyFoldsAtEveryOffset_data()
 {
-    keyLowersEveryCodePointOnItsOwn_data();
+    keyLowersEveryCodePointAsUnicodeSays_data();
 }
 
 // Every supplementary letter with a small form, and every letter the key folds,
@@ -428,21 +391,21 @@ void SearchTest::keyFoldsAtEveryOffset_data()
 void SearchTest::keyFoldsAtEveryOffset()
 {
     QFETCH(KeyCodePath, path);
+    const QHash<uint, uint> lowercase = unicodeLowercase();
     QString pairs;
     QString loweredPairs;
     for (uint c = 0x10000; c <= QChar::LastValidCodePoint; ++c) {
-        const uint lower = QChar::toLower(c);
-        if (lower == c)
+        if (!lowercase.contains(c) || !knownToTheToolkit(c))
             continue;
-        pairs += QString::fromUcs4(&c, 1) + QLatin1Char('b');
-        loweredPairs += QString::fromUcs4(&lower, 1) + QLatin1Char('b');
+        pairs += fromCodePoint(c) + QLatin1Char('b');
+        loweredPairs += fromCodePoint(lowercase.value(c)) + QLatin1Char('b');
     }
     QVERIFY(pairs.size() > 16);
     QString variants;
     QString foldedVariants;
-    for (const VariantRow &row : variantRows) {
-        variants += QChar(row.from) + QStringLiteral("b");
-        foldedVariants += QChar(row.to) + QStringLiteral("b");
+    for (int i = 0; i < variantLetters.size(); ++i) {
+        variants += variantLetters.at(i) + QStringLiteral("b");
+        foldedVariants += foldedVariantLetters.at(i) + QStringLiteral("b");
     }
     for (int offset = 0; offset < 16; ++offset) {
         const QString before(offset, QLatin1Char('a'));
@@ -471,8 +434,8 @@ void SearchTest::keyIsTheSameOnBothCodePaths()
                                          0x62A, 0x642, 0x644, 0x648, 0x64B, 0x66F, 0x670, 0x672, 0x6A9, 0x6CC,
                                          0x6FF, 0x2000, 0x200C, 0x200F, 0x207F});
     QVector<QChar> rare = units({0x80, 0xC0, 0x130, 0x5FF, 0x700, 0x1FFF, 0x2080, 0xD801, 0xDC00, 0xFFFF});
-    for (const VariantRow &row : variantRows)
-        rare.append(QChar(row.from));
+    for (QChar letter : variantLetters)
+        rare.append(letter);
 
     std::mt19937 random(20261218);
     const auto pick = [&random](const QVector<QChar> &from) {
@@ -492,10 +455,14 @@ void SearchTest::keyIsTheSameOnBothCodePaths()
     }
 }
 
-// Random documents, selections, texts and options, each Find and Replace step
-// compared with the model; edits and option changes in between check that the
-// cached key of the document never goes out of date.
-void SearchTest::findAndReplaceFollowTheirRules()
+// Random documents, selections, find texts, options and edits of every kind
+// between Find and Replace steps. Which occurrence a step selects is for the
+// rows of stepsThroughDocument to say; whatever the steps, the cached key of the
+// document is the key of its text (spliced in by a replacement, rebuilt after
+// any other edit), what a step selects is an occurrence, the box that tells of
+// none comes only when there is none, and Replace changes the text only where
+// the selection was an occurrence.
+void SearchTest::randomFindsAndReplacesKeepTheKeyCurrent()
 {
     const unsigned seed = 20240611;
     std::mt19937 random(seed);
@@ -504,23 +471,23 @@ void SearchTest::findAndReplaceFollowTheirRules()
 
     // The two halves of a capital letter beyond the Basic Multilingual Plane
     // come apart and together by the edits.
-    QString symbols = QStringLiteral("aAbB \n\u2028\u00A0\u0130\U00010400");
-    for (const VariantRow &row : variantRows)
-        symbols += QChar(row.from);
-    for (ushort letter : foldedLetters)
-        symbols += QChar(letter);
+    const QString symbols = QStringLiteral("aAbB \n\u2028\u00A0\u0130\U00010400\u06CC\u06A9\u0627\u0648\u0647")
+                            + variantLetters;
 
     ModalAnswerer modals;
-    SearchModel model;
+    bool matchCase = false;
+    bool matchYK = false;
+    const auto keyOf = [&](const QString &text) { return searchKeyOf(text, matchCase, matchYK); };
     bool staleDuringEdit = false;
     bool keyCurrentDuringEdit = false;
     connect(ui->textEdit, &QTextEdit::textChanged, this, [&] {
         staleDuringEdit = MainWindowProbe::searchTextStale(*window);
-        keyCurrentDuringEdit = MainWindowProbe::searchText(*window) == model.key(ui->textEdit->toPlainText());
+        keyCurrentDuringEdit = MainWindowProbe::searchText(*window) == keyOf(ui->textEdit->toPlainText());
     });
 
     const int episodes = 250;
     const int stepsPerEpisode = 16;
+    int found = 0;
     for (int episode = 0; episode < episodes; ++episode) {
         // A few symbols per document, so that occurrences are common.
         QString alphabet;
@@ -535,11 +502,9 @@ void SearchTest::findAndReplaceFollowTheirRules()
 
         const QString document = randomText(24);
         ui->textEdit->setPlainText(document);
-        model.text = asPlainText(document);
-        model.anchor = model.position = 0;
-        model.matchCase = chance(50);
-        model.matchYK = chance(50);
-        MainWindowProbe::setMatchOptions(*window, model.matchCase, model.matchYK);
+        matchCase = chance(50);
+        matchYK = chance(50);
+        MainWindowProbe::setMatchOptions(*window, matchCase, matchYK);
         bool cacheCurrent = false;
 
         QString findText;
@@ -556,43 +521,41 @@ void SearchTest::findAndReplaceFollowTheirRules()
                 ui->plainFind->setPlainText(findText);
                 ui->plainReplace->setPlainText(replacement);
             }
+            const int size = ui->textEdit->toPlainText().size();
             if (chance(30)) {
-                model.anchor = below(model.text.size() + 1);
-                model.position = chance(30) ? model.anchor : below(model.text.size() + 1);
-                setSelection(model.anchor, model.position);
+                const int anchor = below(size + 1);
+                setSelection(anchor, chance(30) ? anchor : below(size + 1));
             }
             if (chance(5)) {
-                model.matchCase = chance(50);
-                model.matchYK = chance(50);
-                MainWindowProbe::setMatchOptions(*window, model.matchCase, model.matchYK);
+                matchCase = chance(50);
+                matchYK = chance(50);
+                MainWindowProbe::setMatchOptions(*window, matchCase, matchYK);
                 cacheCurrent = false;
             }
             // Edits of every kind between searches: typing, deleting a stretch
             // (joining paragraphs, splitting surrogate pairs), pasting several
             // lines over a selection, undoing; the next search splices their key.
             for (int edits = chance(20) ? 1 + below(3) : 0; edits > 0; --edits) {
-                const int at = below(model.text.size() + 1);
-                const int length = chance(50) ? 0 : below(model.text.size() - at + 1);
+                const int length = ui->textEdit->toPlainText().size();
+                const int at = below(length + 1);
+                const int removed = chance(50) ? 0 : below(length - at + 1);
                 const QString typed = chance(30) ? randomText(4) : QString(alphabet.at(below(alphabet.size())));
-                QTextCursor cursor(ui->textEdit->document());
                 if (chance(10) && ui->textEdit->document()->isUndoAvailable()) {
                     ui->textEdit->undo();
-                    model.text = ui->textEdit->toPlainText();
-                    cursor = ui->textEdit->textCursor();
                 } else {
+                    QTextCursor cursor(ui->textEdit->document());
                     cursor.setPosition(at);
-                    cursor.setPosition(at + length, QTextCursor::KeepAnchor);
+                    cursor.setPosition(at + removed, QTextCursor::KeepAnchor);
                     cursor.insertText(typed);
                     ui->textEdit->setTextCursor(cursor);
-                    model.text.replace(at, length, asPlainText(typed));
                 }
-                model.anchor = cursor.anchor();
-                model.position = cursor.position();
                 cacheCurrent = false;
             }
 
             const bool replace = chance(60);
             const bool forward = chance(50);
+            const QString before = ui->textEdit->toPlainText();
+            const QTextCursor selection = ui->textEdit->textCursor();
             const QString context =
                 QStringLiteral("seed %1, episode %2, step %3: %4 %5 in \"%6\" with selection %7-%8, find \"%9\", "
                                "replace \"%10\", matchCase %11, matchYK %12")
@@ -600,52 +563,56 @@ void SearchTest::findAndReplaceFollowTheirRules()
                     .arg(episode)
                     .arg(step)
                     .arg(replace ? QStringLiteral("Replace") : QStringLiteral("Find"),
-                         forward ? QStringLiteral("forward") : QStringLiteral("backward"),
-                         visible(ui->textEdit->toPlainText()))
-                    .arg(model.anchor)
-                    .arg(model.position)
+                         forward ? QStringLiteral("forward") : QStringLiteral("backward"), visible(before))
+                    .arg(selection.anchor())
+                    .arg(selection.position())
                     .arg(visible(asPlainText(findText)), visible(asPlainText(replacement)))
-                    .arg(model.matchCase)
-                    .arg(model.matchYK);
+                    .arg(matchCase)
+                    .arg(matchYK);
 
-            const QString before = model.text;
+            const QString pattern = keyOf(ui->plainFind->toPlainText());
+            // The selection as the plain text has it: a paragraph break in it is a line feed.
+            const QString selected =
+                before.mid(selection.selectionStart(), selection.selectionEnd() - selection.selectionStart());
+            QString expectedText = before;
+            if (replace && !pattern.isEmpty() && !selected.isEmpty() && keyOf(selected) == pattern)
+                expectedText.replace(selection.selectionStart(), selected.size(), ui->plainReplace->toPlainText());
             const int messagesBefore = modals.seen.size();
-            bool expectMessage;
             if (replace) {
-                expectMessage = model.replace(asPlainText(findText), asPlainText(replacement), forward);
                 staleDuringEdit = true;
                 keyCurrentDuringEdit = false;
                 MainWindowProbe::replaceMatch(*window, forward);
             } else {
-                expectMessage = model.find(asPlainText(findText), forward);
                 MainWindowProbe::findMatch(*window, forward);
             }
 
-            const QTextCursor cursor = ui->textEdit->textCursor();
-            QVERIFY2(ui->textEdit->toPlainText() == model.text, qPrintable(context));
-            QVERIFY2(cursor.anchor() == model.anchor && cursor.position() == model.position,
-                     qPrintable(context + QStringLiteral(": selection %1-%2, expected %3-%4")
-                                              .arg(cursor.anchor())
-                                              .arg(cursor.position())
-                                              .arg(model.anchor)
-                                              .arg(model.position)));
-            QVERIFY2(modals.seen.size() - messagesBefore == (expectMessage ? 1 : 0), qPrintable(context));
-            if (model.text != before && cacheCurrent) {
+            const QString after = ui->textEdit->toPlainText();
+            QVERIFY2(after == expectedText, qPrintable(context + QStringLiteral(": \"%1\"").arg(visible(after))));
+            const bool occurs = !pattern.isEmpty() && keyOf(after).contains(pattern);
+            const bool message = modals.seen.size() > messagesBefore;
+            QVERIFY2(message == (!pattern.isEmpty() && !occurs), qPrintable(context));
+            if (occurs) {
+                const QTextCursor cursor = ui->textEdit->textCursor();
+                QVERIFY2(cursor.anchor() + pattern.size() == cursor.position()
+                             && keyOf(after.mid(cursor.anchor(), pattern.size())) == pattern,
+                         qPrintable(context + QStringLiteral(": selection %1-%2").arg(cursor.anchor()).arg(cursor.position())));
+                ++found;
+            }
+            if (after != before && cacheCurrent) {
                 QVERIFY2(!staleDuringEdit, qPrintable(context + QStringLiteral(": the replacement marked the key stale")));
                 QVERIFY2(keyCurrentDuringEdit, qPrintable(context + QStringLiteral(": the patched key is wrong")));
             }
-            if (!findText.isEmpty()) {
+            if (!pattern.isEmpty()) {
                 QVERIFY2(!MainWindowProbe::searchTextStale(*window), qPrintable(context));
                 cacheCurrent = true;
-            }
-            if (!findText.isEmpty()) {
                 // The spliced key against the key of the whole text.
-                QVERIFY2(MainWindowProbe::searchText(*window) == model.key(model.text),
+                QVERIFY2(MainWindowProbe::searchText(*window) == keyOf(after),
                          qPrintable(context + QStringLiteral(": cached key \"%1\"")
                                               .arg(visible(MainWindowProbe::searchText(*window)))));
             }
         }
     }
+    QVERIFY(found > episodes);
     QVERIFY(modals.seen.size() > 0);
     QCOMPARE(modals.seen.last().title, QStringLiteral("Kivo"));
     QCOMPARE(modals.seen.last().text, finishedSearching);
@@ -658,7 +625,9 @@ void SearchTest::stepsThroughDocument_data()
     QTest::addColumn<QString>("replacement");
     QTest::addColumn<int>("anchor");
     QTest::addColumn<int>("position");
-    QTest::addColumn<QString>("clicks"); // n: Find down, p: Find up, r: Replace down, R: Replace up
+    // n: Find down, p: Find up, r: Replace down, R: Replace up; C and Y tick
+    // Match Case and Match Alef Hamza YehKeh before the clicks that follow.
+    QTest::addColumn<QString>("clicks");
     QTest::addColumn<QVector<int>>("selections");
     QTest::addColumn<QString>("finalDocument");
     QTest::addColumn<int>("messages");
@@ -673,6 +642,78 @@ void SearchTest::stepsThroughDocument_data()
         << "ab-ab-ab" << "ab" << "" << 6 << 8 << "RR" << QVector<int>{3, 5, 0, 2} << "ab--" << 0;
     QTest::newRow("Kaf replaces Keheh, then nothing is left")
         << "\u06A9" << "\u0643" << "x" << 0 << 1 << "r" << QVector<int>{1, 1} << "x" << 1;
+
+    // Where a step starts from.
+    QTest::newRow("Find down from a caret at a match selects it")
+        << "xab" << "ab" << "" << 1 << 1 << "n" << QVector<int>{1, 3} << "xab" << 0;
+    QTest::newRow("Find down from a selection starts after its start")
+        << "ab ab" << "ab" << "" << 0 << 4 << "n" << QVector<int>{3, 5} << "ab ab" << 0;
+    QTest::newRow("Find up takes a match that starts before the caret, though it overlaps it")
+        << "abab" << "ab" << "" << 3 << 3 << "pp" << QVector<int>{2, 4, 0, 2} << "abab" << 0;
+    QTest::newRow("Find up from the start wraps to the last match")
+        << "ab ab ab" << "ab" << "" << 0 << 0 << "pp" << QVector<int>{6, 8, 3, 5} << "ab ab ab" << 0;
+    QTest::newRow("the only match, selected, is selected again without a box")
+        << "-ab-" << "ab" << "" << 1 << 3 << "np" << QVector<int>{1, 3, 1, 3} << "-ab-" << 0;
+    QTest::newRow("none: a box, and the selection stays")
+        << "abc" << "x" << "y" << 1 << 2 << "nR" << QVector<int>{1, 2, 1, 2} << "abc" << 2;
+    QTest::newRow("a line feed finds each paragraph break")
+        << "a\nb\nc" << "\n" << "" << 0 << 0 << "nnn" << QVector<int>{1, 2, 3, 4, 1, 2} << "a\nb\nc" << 0;
+    QTest::newRow("two lines across a paragraph break")
+        << "end\nstart end\nstart" << "END\nsta" << "" << 0 << 0 << "nn" << QVector<int>{0, 7, 10, 17}
+        << "end\nstart end\nstart" << 0;
+
+    // What Replace replaces.
+    QTest::newRow("Replace with nothing selected only finds, then replaces each and tells of none")
+        << "ab ab ab" << "ab" << "x" << 0 << 0 << "rrrr" << QVector<int>{0, 2, 2, 4, 4, 6, 5, 5} << "x x x" << 1;
+    QTest::newRow("Replace down of a selection that is no match only finds")
+        << "ab ab" << "ab" << "x" << 0 << 1 << "r" << QVector<int>{3, 5} << "ab ab" << 0;
+    QTest::newRow("Replace up of a selection that is no match finds before its start")
+        << "ab ab ab" << "ab" << "x" << 4 << 5 << "R" << QVector<int>{3, 5} << "ab ab ab" << 0;
+    QTest::newRow("Replace up searches on before the replacement, which holds a match")
+        << "ab ab" << "ab" << "abab" << 3 << 5 << "R" << QVector<int>{0, 2} << "ab abab" << 0;
+    QTest::newRow("a selection of another case is a match")
+        << "AB ab" << "ab" << "x" << 0 << 2 << "r" << QVector<int>{2, 4} << "x ab" << 0;
+    QTest::newRow("with Match Case, a selection of another case is no match")
+        << "AB ab" << "ab" << "x" << 0 << 2 << "Cr" << QVector<int>{3, 5} << "AB ab" << 0;
+    QTest::newRow("Keheh replaced where Kaf is written")
+        << "\u0643\u062A\u0627\u0628 \u06A9\u062A\u0627\u0628" << "\u06A9\u062A\u0627\u0628" << "book" << 0 << 0
+        << "rrr" << QVector<int>{0, 4, 5, 9, 9, 9} << "book book" << 1;
+
+    // The options.
+    QTest::newRow("case ignored")
+        << "Ab ab AB" << "ab" << "" << 0 << 0 << "nnn" << QVector<int>{0, 2, 3, 5, 6, 8} << "Ab ab AB" << 0;
+    QTest::newRow("Match Case")
+        << "Ab ab AB" << "ab" << "" << 0 << 0 << "Cnn" << QVector<int>{3, 5, 3, 5} << "Ab ab AB" << 0;
+    QTest::newRow("Match Case, a small letter sought") << "Ab" << "aB" << "" << 0 << 0 << "Cn" << QVector<int>{0, 0}
+                                                       << "Ab" << 1;
+    QTest::newRow("Kaf and Keheh")
+        << "\u0643\u062A\u0627\u0628 \u06A9\u062A\u0627\u0628" << "\u06A9\u062A\u0627\u0628" << "" << 0 << 0 << "nn"
+        << QVector<int>{0, 4, 5, 9} << "\u0643\u062A\u0627\u0628 \u06A9\u062A\u0627\u0628" << 0;
+    QTest::newRow("Kaf and Keheh, with Match Case too")
+        << "\u0643\u062A\u0627\u0628 \u06A9\u062A\u0627\u0628" << "\u0643" << "" << 0 << 0 << "Cnn"
+        << QVector<int>{0, 1, 5, 6} << "\u0643\u062A\u0627\u0628 \u06A9\u062A\u0627\u0628" << 0;
+    QTest::newRow("Match Alef Hamza YehKeh: Keheh finds only itself")
+        << "\u0643\u062A\u0627\u0628 \u06A9\u062A\u0627\u0628" << "\u06A9\u062A\u0627\u0628" << "" << 0 << 0 << "Ynn"
+        << QVector<int>{5, 9, 5, 9} << "\u0643\u062A\u0627\u0628 \u06A9\u062A\u0627\u0628" << 0;
+    QTest::newRow("Alef finds every form of Alef and Hamza")
+        << "\u0623\u0625\u0622\u0671\u0621\u0627" << "\u0627" << "" << 0 << 0 << "nnnnnn"
+        << QVector<int>{0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6} << "\u0623\u0625\u0622\u0671\u0621\u0627" << 0;
+    QTest::newRow("Alef with Madda finds Alef")
+        << "\u0627 \u0622" << "\u0622" << "" << 0 << 0 << "nn" << QVector<int>{0, 1, 2, 3} << "\u0627 \u0622" << 0;
+    QTest::newRow("Yeh, Yeh with Hamza, Alef Maksura and Farsi Yeh")
+        << "\u0639\u0644\u064A \u0639\u0644\u0626 \u0639\u0644\u0649 \u0639\u0644\u06CC" << "\u0639\u0644\u064A" << ""
+        << 0 << 0 << "nnnn" << QVector<int>{0, 3, 4, 7, 8, 11, 12, 15}
+        << "\u0639\u0644\u064A \u0639\u0644\u0626 \u0639\u0644\u0649 \u0639\u0644\u06CC" << 0;
+    QTest::newRow("Teh Marbuta and Heh, Waw with Hamza and Waw")
+        << "\u0645\u0624\u0633\u0633\u0629 \u0645\u0648\u0633\u0633\u0647" << "\u0645\u0648\u0633\u0633\u0629" << ""
+        << 0 << 0 << "nn" << QVector<int>{0, 5, 6, 11} << "\u0645\u0624\u0633\u0633\u0629 \u0645\u0648\u0633\u0633\u0647"
+        << 0;
+    QTest::newRow("a supplementary capital by its small letter")
+        << "x\U00010400y\U00010428" << "\U00010428" << "" << 0 << 0 << "nn" << QVector<int>{1, 3, 4, 6}
+        << "x\U00010400y\U00010428" << 0;
+    QTest::newRow("a supplementary small letter, with Match Case")
+        << "x\U00010400y\U00010428" << "\U00010428" << "" << 0 << 0 << "Cnn" << QVector<int>{4, 6, 4, 6}
+        << "x\U00010400y\U00010428" << 0;
 }
 
 void SearchTest::searchInPiecesFindsWhatTheWholeKeyFinds_data()
@@ -769,16 +810,28 @@ void SearchTest::stepsThroughDocument()
     setSelection(anchor, position);
     ModalAnswerer modals;
 
-    for (int i = 0; i < clicks.size(); ++i) {
-        const char click = clicks.at(i).toLatin1();
+    bool matchCase = false;
+    bool matchYK = false;
+    int step = 0;
+    for (QChar c : clicks) {
+        const char click = c.toLatin1();
+        if (click == 'C' || click == 'Y') {
+            matchCase = matchCase || click == 'C';
+            matchYK = matchYK || click == 'Y';
+            MainWindowProbe::setMatchOptions(*window, matchCase, matchYK);
+            continue;
+        }
         QPushButton *button = click == 'n' ? ui->pushNext
                               : click == 'p' ? ui->pushPrev
                               : click == 'r' ? ui->pushReplace
                                              : ui->pushReplacePrev;
         button->click();
         const QTextCursor cursor = ui->textEdit->textCursor();
-        QCOMPARE(QVector<int>({cursor.anchor(), cursor.position()}), selections.mid(2 * i, 2));
+        QVERIFY2(QVector<int>({cursor.anchor(), cursor.position()}) == selections.mid(2 * step, 2),
+                 qPrintable(QStringLiteral("click %1: %2-%3").arg(step + 1).arg(cursor.anchor()).arg(cursor.position())));
+        ++step;
     }
+    QCOMPARE(2 * step, selections.size());
     QCOMPARE(ui->textEdit->toPlainText(), finalDocument);
     QCOMPARE(modals.seen.size(), messages);
     QCOMPARE(MainWindowProbe::modified(*window), finalDocument != document);

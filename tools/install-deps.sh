@@ -20,6 +20,7 @@ if [ "${1:-}" = --tests ]; then
         desktop-file-utils appstream dpkg-dev file binutils-mingw-w64-x86-64
         clang libclang-rt-dev
         libqt5svg5-dev lintian man-db fonts-noto-core
+        unicode-data
     )
 fi
 
