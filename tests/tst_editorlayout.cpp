@@ -1035,10 +1035,12 @@ void EditorLayoutTest::hitsOnParagraphEdges_data()
     QTest::newRow("right to left") << int(QTextOption::NoWrap) << int(Qt::RightToLeft);
 }
 
-// A point exactly on a paragraph's top hits that paragraph, on its first line,
-// and one pixel above it the paragraph before, on its last; likewise at its
-// bottom. So too below the view, where paragraphs stand at estimated heights
-// until they are laid out, and the point's paragraph may be laid out by the hit.
+// A point exactly on a paragraph's top, which is the foot of the one before,
+// hits the end of the one before, as with the toolkit's layout; one pixel above
+// it, the paragraph before on its last line; one pixel below, the paragraph on
+// its first. Likewise at its bottom. So too below the view, where paragraphs
+// stand at estimated heights until they are laid out, and the point's
+// paragraph may be laid out by the hit.
 void EditorLayoutTest::hitsOnParagraphEdges()
 {
     QFETCH(int, wrap);
@@ -1081,8 +1083,10 @@ void EditorLayoutTest::hitsOnParagraphEdges()
         const bool previousEstimated = previous.layout()->lineCount() == 0;
         estimated += previousEstimated;
         const qreal top = layout->blockBoundingRect(block).top();
-        QVERIFY2(paragraphAt(top) == block, qPrintable(where + QStringLiteral(", its top")));
-        QVERIFY2(lineAt(top) == 0, qPrintable(where + QStringLiteral(", its top")));
+        QVERIFY2(layout->hitTest(QPointF(x, top), Qt::FuzzyHit) == block.position() - 1,
+                 qPrintable(where + QStringLiteral(", its top")));
+        QVERIFY2(paragraphAt(top + 1) == block, qPrintable(where + QStringLiteral(", a pixel below its top")));
+        QVERIFY2(lineAt(top + 1) == 0, qPrintable(where + QStringLiteral(", a pixel below its top")));
         if (previousEstimated) {
             // Laid out, the paragraph above may be shorter than its estimate:
             // then the point is below it.
@@ -1103,8 +1107,8 @@ void EditorLayoutTest::hitsOnParagraphEdges()
         QVERIFY2(lineAt(bottom - 1) == block.layout()->lineCount() - 1,
                  qPrintable(where + QStringLiteral(", a pixel above its bottom")));
         if (block.next().isValid()) {
-            QVERIFY2(paragraphAt(bottom) == block.next(), qPrintable(where + QStringLiteral(", its bottom")));
-            QVERIFY2(lineAt(bottom) == 0, qPrintable(where + QStringLiteral(", its bottom")));
+            QVERIFY2(layout->hitTest(QPointF(x, bottom), Qt::FuzzyHit) == block.position() + block.length() - 1,
+                     qPrintable(where + QStringLiteral(", its bottom")));
         }
     }
     QVERIFY2(estimated >= 6, qPrintable(QString::number(estimated)));
@@ -1130,14 +1134,20 @@ void EditorLayoutTest::hitsOnParagraphEdges()
         const qreal estimatedBottom = twin.layout->blockBoundingRect(twinBlock.next()).top();
         const qreal bottom = twin.layout->blockBoundingRect(twinBlock).bottom();
         overestimated += estimatedBottom > bottom;
-        QVERIFY2(freshDocument->findBlock(freshLayout->hitTest(QPointF(x, bottom), Qt::FuzzyHit)) == block.next(),
-                 qPrintable(where + QStringLiteral(" at its bottom")));
+        // Estimated higher than it is, the paragraph is laid out by the hit,
+        // whose point is then on its foot; estimated lower, the point is in the
+        // next one until the paragraph is laid out.
+        const int hit = freshLayout->hitTest(QPointF(x, bottom), Qt::FuzzyHit);
+        if (estimatedBottom > bottom)
+            QVERIFY2(hit == block.position() + block.length() - 1, qPrintable(where + QStringLiteral(" at its bottom")));
+        else
+            QVERIFY2(freshDocument->findBlock(hit) == block.next(), qPrintable(where + QStringLiteral(" at its bottom")));
         QCOMPARE(freshLayout->blockBoundingRect(block).bottom(), bottom);
         QVERIFY2(freshDocument->findBlock(freshLayout->hitTest(QPointF(x, bottom - 1), Qt::FuzzyHit)) == block,
                  qPrintable(where + QStringLiteral(", a pixel above its bottom")));
     }
     // Then a point at the real bottom falls inside the estimate: the hit has to
-    // step on past the paragraph it laid out.
+    // step on past the paragraph it laid out, to find the point on its foot.
     if (wrap != QTextOption::NoWrap && !QFontInfo(fresh.edit.font()).fixedPitch())
         QVERIFY(overestimated > 0);
 }
