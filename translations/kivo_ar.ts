@@ -158,10 +158,6 @@
         <translation>إعادة</translation>
     </message>
     <message>
-        <source>Exit	Alt+F4, Ctrl+W</source>
-        <translation>خروج	Alt+F4, Ctrl+W</translation>
-    </message>
-    <message>
         <source>Exit</source>
         <translation>خروج</translation>
     </message>
