@@ -105,7 +105,8 @@ void MainWindow::showRecoveryOffer()
         showBelow(messageBar, recoveryOffer(contents.base.path, state), {discard});
         return;
     }
-    showBelow(messageBar, recoveryOffer(contents.base.path, state), {{tr("Recover"), [this] { recoverOffered(); }}, discard});
+    showBelow(messageBar, recoveryOffer(contents.base.path, state),
+              {{tr("Recover"), [this] { recoverOffered(); }}, discard});
 }
 
 void MainWindow::discardOffered()

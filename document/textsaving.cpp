@@ -401,8 +401,8 @@ bool saveDocument(const QString &path, const QTextDocument &document, const Save
                   QString *errorString)
 {
     if (firstUnencodableCharacter(document, format.encoding) != 0)
-        return fail(errorString,
-                    TextFile::tr("The text holds characters that %1 cannot hold").arg(isolated(encodingName(format.encoding))));
+        return fail(errorString, TextFile::tr("The text holds characters that %1 cannot hold")
+                                     .arg(isolated(encodingName(format.encoding))));
     const QByteArray target = followLinks(QFile::encodeName(path));
     struct stat old;
     if (::stat(target.constData(), &old) != 0) {
@@ -425,8 +425,8 @@ bool saveDocument(const QString &path, const QTextDocument &document, const Save
                   QString *errorString)
 {
     if (firstUnencodableCharacter(document, format.encoding) != 0)
-        return fail(errorString,
-                    TextFile::tr("The text holds characters that %1 cannot hold").arg(isolated(encodingName(format.encoding))));
+        return fail(errorString, TextFile::tr("The text holds characters that %1 cannot hold")
+                                     .arg(isolated(encodingName(format.encoding))));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(errorString, file.errorString());

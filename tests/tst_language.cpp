@@ -228,7 +228,8 @@ void LanguageTest::embeddedPartsAreIsolated()
     QFETCH(QStringList, names);
     const auto verifyIsolated = [&text](const QString &part, QChar isolate) {
         const int isolatedTimes = text.count(isolate + part + popDirectionalIsolate);
-        QVERIFY2(isolatedTimes > 0 && isolatedTimes == text.count(part), qPrintable(part + QStringLiteral(" in ") + text));
+        QVERIFY2(isolatedTimes > 0 && isolatedTimes == text.count(part),
+                 qPrintable(part + QStringLiteral(" in ") + text));
     };
     for (const QString &embeddedPath : qAsConst(paths))
         verifyIsolated(embeddedPath, leftToRightIsolate);

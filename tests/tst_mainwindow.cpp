@@ -471,7 +471,8 @@ void MainWindowTest::aboutBoxes()
         QStringLiteral("<br><br>Kivo is free software under the "
                        "<a href=\"https://www.gnu.org/licenses/gpl-3.0.html\">GNU General Public License</a>, "
                        "version 3 or any later version. The Silk icons are by Mark James, under "
-                       "<a href=\"https://creativecommons.org/licenses/by/3.0/\">Creative Commons Attribution 3.0</a>.</div>")));
+                       "<a href=\"https://creativecommons.org/licenses/by/3.0/\">Creative Commons Attribution 3.0</a>."
+                       "</div>")));
     QCOMPARE(about.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(about.icon, QMessageBox::Information);
 
