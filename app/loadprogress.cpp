@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/loadprogress.h"
 
+#include "app/embeddedtext.h"
+
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QFileInfo>
@@ -34,9 +36,14 @@ LoadProgress::LoadProgress(QAbstractScrollArea *editor)
     editor->installEventFilter(this);
 }
 
+QString LoadProgress::loadingMessage(const QString &path)
+{
+    return tr("Loading %1\u2026").arg(isolated(QFileInfo(path).fileName()));
+}
+
 void LoadProgress::begin(const QString &path)
 {
-    label->setText(tr("Loading %1\u2026").arg(QFileInfo(path).fileName()));
+    label->setText(loadingMessage(path));
     setPercent(-1);
     delay.start();
 }

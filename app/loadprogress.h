@@ -20,6 +20,9 @@ class LoadProgress : public QWidget
 public:
     explicit LoadProgress(QAbstractScrollArea *editor);
 
+    // What the strip says while the file `path` loads.
+    static QString loadingMessage(const QString &path);
+
     // A load of the file `path` has begun.
     void begin(const QString &path);
     // `percent` of the text is in; -1 while the file is being read.

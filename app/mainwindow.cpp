@@ -11,12 +11,27 @@
 #include <QCloseEvent>
 #include <QMessageBox>
 
+namespace {
+
+// Alt+F4, which closes the window through the window system and so ends in the
+// same close handling, is named beside the entry's own shortcut, in the key
+// names of the interface's language.
+QString exitEntryText(const QKeySequence &ownShortcut)
+{
+    const QStringList keys{QKeySequence(Qt::ALT | Qt::Key_F4).toString(QKeySequence::NativeText),
+                           ownShortcut.toString(QKeySequence::NativeText)};
+    return MainWindow::tr("Exit") + QLatin1Char('\t') + keys.join(QStringLiteral(", "));
+}
+
+} // namespace
+
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui_MainWindow)
     , messageBar(new MessageBar)
 {
     ui->setupUi(this);
+    ui->actionExit->setText(exitEntryText(ui->actionExit->shortcut()));
     setCentralWidget(stackMessageBarOnEditor(messageBar, ui->textEdit));
     ui->pushReplaceAll->setVisible(false);
     ui->pushFindAll->setVisible(false);

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/messagebar.h"
 
+#include "app/embeddedtext.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -55,7 +58,8 @@ void MessageBar::showMessage(const QString &message, const QString &actionText, 
 void MessageBar::showMessage(const QString &message, const QVector<MessageAction> &newActions)
 {
     removeActionButtons();
-    text->setText(message);
+    shown = message;
+    text->setText(inInterfaceDirection(message));
     actions = newActions;
     for (int i = 0; i < actions.size(); ++i) {
         auto *button = new QToolButton(this);
@@ -83,6 +87,7 @@ void MessageBar::removeActionButtons()
 
 void MessageBar::clearMessage()
 {
+    shown.clear();
     text->clear();
     removeActionButtons();
     hide();
@@ -98,7 +103,13 @@ void MessageBar::runAction(int index)
 
 QString MessageBar::message() const
 {
-    return isHidden() ? QString() : text->text();
+    return isHidden() ? QString() : shown;
+}
+
+void setMessageBoxText(QMessageBox &box, const QString &text)
+{
+    box.setTextFormat(Qt::PlainText);
+    box.setText(inInterfaceDirection(text));
 }
 
 QWidget *stackMessageBarOnEditor(MessageBar *bar, QWidget *editor)

@@ -11,6 +11,7 @@
 QT_BEGIN_NAMESPACE
 class QHBoxLayout;
 class QLabel;
+class QMessageBox;
 class QToolButton;
 QT_END_NAMESPACE
 
@@ -32,7 +33,8 @@ class MessageBar : public QFrame
 public:
     explicit MessageBar(QWidget *parent = nullptr);
 
-    // Shows `text` as plain text, in place of whatever the bar said before.
+    // Shows `text` as plain text, in place of whatever the bar said before,
+    // each line in the direction of the interface's language.
     void showMessage(const QString &text);
     // The same with a button labelled `actionText` beside it; clicking it
     // closes the bar and runs `action`.
@@ -49,12 +51,17 @@ private:
     void runAction(int index);
     void removeActionButtons();
 
+    QString shown;
     QLabel *text;
     QHBoxLayout *row;
     QVector<QToolButton *> actionButtons;
     QToolButton *closeButton;
     QVector<MessageAction> actions;
 };
+
+// Sets `text` as the plain text of `box`, each line in the direction of the
+// interface's language, as the bar shows its own.
+void setMessageBoxText(QMessageBox &box, const QString &text);
 
 // A container holding `bar` above `editor`, to become the window's central widget.
 QWidget *stackMessageBarOnEditor(MessageBar *bar, QWidget *editor);

@@ -132,11 +132,16 @@ set(CPACK_PACKAGE_NAME kivo)
 set(CPACK_PACKAGE_VENDOR "${KIVO_AUTHOR_NAME}")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${KIVO_HOMEPAGE}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor for mixed right-to-left and left-to-right plain text")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Kivo is a small, fast editor for plain UTF-8 text in which right-to-left
-scripts such as Persian and Arabic are mixed with left-to-right ones. It
-inserts the zero width non-joiner and the directional marks, lays out the
-whole document wrapped, left-to-right or right-to-left, and finds and
-replaces text regardless of case and of Arabic-script letter variants.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Kivo is a small, fast editor for plain text in which right-to-left scripts
+such as Persian and Arabic are mixed with left-to-right ones. It inserts the
+zero width non-joiner and the directional marks, lays out the whole document
+wrapped, left-to-right or right-to-left, and finds and replaces text
+regardless of case and of Arabic-script letter variants.
+.
+It reads UTF-8, and the Windows-1256 encoding of older Persian and Arabic
+files, which it saves back in that encoding unless the user saves the file as
+UTF-8. A bar above the text says why a file could not be read. Large files
+open at once and load in the background.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION editors)

@@ -3,8 +3,8 @@
 
 #include "app/messagebar.h"
 #include "document/diskwatch.h"
+#include "document/documentmessages.h"
 
-#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -13,11 +13,9 @@ namespace {
 // True to write over what another program has written.
 bool confirmOverwriteChange(QWidget *parent, const QString &path)
 {
-    QMessageBox box(QMessageBox::Question, MainWindow::tr("Save"),
-                    MainWindow::tr("%1 was changed by another program since it was opened. Overwrite it?")
-                        .arg(QDir::toNativeSeparators(path)),
+    QMessageBox box(QMessageBox::Question, MainWindow::tr("Save"), QString(),
                     QMessageBox::Save | QMessageBox::Cancel, parent);
-    box.setTextFormat(Qt::PlainText);
+    setMessageBoxText(box, overwriteChangeQuestion(path));
     box.button(QMessageBox::Save)->setText(MainWindow::tr("Overwrite"));
     box.setDefaultButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Save;
@@ -34,7 +32,7 @@ void MainWindow::setUpDiskWatch()
 
 void MainWindow::tellOfChangeOnDisk()
 {
-    showDiskNotice(tr("%1 was changed by another program.").arg(QDir::toNativeSeparators(currentFile)),
+    showDiskNotice(changedOnDiskNotice(currentFile),
                    {{tr("Reload"), [this] { reloadChangedFile(); }},
                     // The user's version stands: saving it asks no more about this change.
                     {tr("Keep"), [this] {
@@ -46,9 +44,7 @@ void MainWindow::tellOfChangeOnDisk()
 
 void MainWindow::tellOfRemovalFromDisk()
 {
-    showDiskNotice(tr("%1 was removed by another program; Save writes it again.")
-                       .arg(QDir::toNativeSeparators(currentFile)),
-                   {});
+    showDiskNotice(removedFromDiskNotice(currentFile), {});
 }
 
 // Below what else the bar says, with its buttons: only an earlier notice of a

@@ -5,16 +5,15 @@
 #include "app/messagebar.h"
 #include "document/diskwatch.h"
 #include "document/documentloader.h"
+#include "document/documentmessages.h"
 #include "document/formnotice.h"
 #include "document/recoveryjournal.h"
 #include "document/textfile.h"
 #include "ui_mainwindow.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -35,36 +34,20 @@ bool confirmDiscard(QWidget *parent, const QString &title)
 
 void warnSaveFailed(QWidget *parent, const QString &path, const QString &reason)
 {
-    QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("MainWindow", "Save"),
-                    QCoreApplication::translate("MainWindow", "The file %1 could not be saved:\n%2")
-                        .arg(QDir::toNativeSeparators(path), reason),
-                    QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
+    QMessageBox box(QMessageBox::Warning, MainWindow::tr("Save"), QString(), QMessageBox::Ok, parent);
+    setMessageBoxText(box, saveFailureMessage(path, reason));
     box.exec();
 }
 
-// Asked when the text no longer fits the encoding the file was read in. True
-// to save it as UTF-8 instead.
+// True to save the text as UTF-8 instead of `encoding`, which cannot hold it.
 bool confirmSaveAsUtf8(QWidget *parent, const QString &path, TextEncoding encoding, char32_t example)
 {
-    const QString character = QString::fromUcs4(&example, 1);
-    QMessageBox box(QMessageBox::Question, MainWindow::tr("Save"),
-                    MainWindow::tr("%1 was read as %2, which cannot hold all of the text now, such as "
-                                   "\u201C%3\u201D (U+%4).\n\nSave it as UTF-8 instead?")
-                        .arg(QDir::toNativeSeparators(path), encodingName(encoding), character,
-                             QStringLiteral("%1").arg(uint(example), 4, 16, QLatin1Char('0')).toUpper()),
+    QMessageBox box(QMessageBox::Question, MainWindow::tr("Save"), QString(),
                     QMessageBox::Save | QMessageBox::Cancel, parent);
-    box.setTextFormat(Qt::PlainText);
+    setMessageBoxText(box, saveAsUtf8Question(path, encoding, example));
     box.button(QMessageBox::Save)->setText(MainWindow::tr("Save as UTF-8"));
     box.setDefaultButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Save;
-}
-
-QString slowParagraphNotice(const QString &path, int length)
-{
-    return MainWindow::tr("%1 is open read-only: it has a line of %2 characters, and each change to a line "
-                          "that long takes a while.")
-        .arg(QDir::toNativeSeparators(path), QLocale().toString(length));
 }
 
 // Why the document is read-only, after `before`, what else the bar has to say.
@@ -76,11 +59,6 @@ QString readOnlyNoticeText(const QString &before, const QString &path, int longe
     if (longestParagraph > slowParagraphLength)
         lines << slowParagraphNotice(path, longestParagraph);
     return lines.join(QLatin1Char('\n'));
-}
-
-QString openFailure(const QString &path, const QString &reason)
-{
-    return MainWindow::tr("Could not open %1: %2").arg(QDir::toNativeSeparators(path), reason);
 }
 
 bool isSameExistingFile(const QString &a, const QString &b)
@@ -95,7 +73,7 @@ void MainWindow::loadFile(const QString &path)
 {
     QString reason;
     if (!loader->open(path, &reason)) {
-        messageBar->showMessage(openFailure(path, reason));
+        messageBar->showMessage(openFailureMessage(path, reason));
         return;
     }
     journal->stop();
@@ -175,7 +153,7 @@ bool MainWindow::refusedAsReadOnly()
 void MainWindow::reportFailedLoad(QString path)
 {
     newDocument();
-    messageBar->showMessage(openFailure(path, loader->errorString()));
+    messageBar->showMessage(openFailureMessage(path, loader->errorString()));
 }
 
 void MainWindow::newDocument()

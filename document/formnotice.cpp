@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/formnotice.h"
 
+#include "app/embeddedtext.h"
 #include "app/mainwindow.h"
-
-#include <QDir>
 
 namespace {
 
@@ -26,6 +25,8 @@ QString windows1256Notice(const QString &name, const FileForm &form, const QStri
     return MainWindow::tr("%1 is not UTF-8 and was read as Windows-1256; it is saved back in it.").arg(name);
 }
 
+// Of letters alone, which keep their order in a sentence of either direction;
+// the names of encodings, with their digits and hyphens, are isolated.
 QString lineEndsName(LineEnds lineEnds)
 {
     if (lineEnds == LineEnds::CrLf)
@@ -37,8 +38,8 @@ QString lineEndsName(LineEnds lineEnds)
 
 QString unicodeName(ByteOrderMark mark)
 {
-    return mark == ByteOrderMark::Utf16LE || mark == ByteOrderMark::Utf16BE ? QStringLiteral("UTF-16")
-                                                                            : QStringLiteral("UTF-32");
+    return isolated(mark == ByteOrderMark::Utf16LE || mark == ByteOrderMark::Utf16BE ? QStringLiteral("UTF-16")
+                                                                                     : QStringLiteral("UTF-32"));
 }
 
 // What saving changes of a file with a byte-order mark, which gets the
@@ -89,7 +90,7 @@ QString formChange(const QString &name, TextEncoding encoding, const FileForm &f
 
 QString fileFormNotice(const QString &path, TextEncoding encoding, const FileForm &form, bool binaryLike)
 {
-    const QString name = QDir::toNativeSeparators(path);
+    const QString name = isolatedPath(path);
     const QString change = formChange(name, encoding, form);
     if (!binaryLike)
         return change;

@@ -3,9 +3,9 @@
 
 #include "app/messagebar.h"
 #include "document/documentloader.h"
+#include "document/documentmessages.h"
 #include "document/interruptedsave.h"
 
-#include <QDir>
 
 // Clears up after saves of the file at `path` that did not finish: their
 // temporaries go, and the newest backup of the file's old text is offered to be
@@ -44,11 +44,8 @@ void MainWindow::tidyInterruptedSaves(const QString &path, bool saving)
 // to the one a save makes, which has written it whole.
 void MainWindow::offerBackup(const QString &path, const Leftover &backup, bool saving)
 {
-    const QString name = QDir::toNativeSeparators(path);
-    const QString incomplete = tr("An earlier save of %1 did not finish; the file may be incomplete.").arg(name);
-    const QString replaced =
-        tr("An earlier save of %1 did not finish; a backup of the text it was replacing is kept.").arg(name);
-    const QString text = saving ? replaced : incomplete;
+    const QString incomplete = interruptedSaveNotice(path, false);
+    const QString text = interruptedSaveNotice(path, saving);
     const QString before = messageBar->message();
     if (before.contains(text))
         return;
@@ -84,8 +81,7 @@ void MainWindow::restoreInterruptedSave(const QString &path, const Leftover &bac
     }
     QString reason;
     if (!restoreBackup(backup, &reason)) {
-        messageBar->showMessage(tr("The old text of %1 could not be put back: %2")
-                                    .arg(QDir::toNativeSeparators(path), reason));
+        messageBar->showMessage(restoreFailureMessage(path, reason));
         return;
     }
     if (shown)

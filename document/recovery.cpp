@@ -5,41 +5,14 @@
 #include "app/messagebar.h"
 #include "document/diskwatch.h"
 #include "document/documentloader.h"
+#include "document/documentmessages.h"
 #include "document/recoveryjournal.h"
 #include "ui_mainwindow.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QTextDocument>
 
 namespace {
-
-QString documentName(const JournalContents &contents)
-{
-    if (contents.base.path.isEmpty())
-        return MainWindow::tr("Untitled");
-    return QDir::toNativeSeparators(contents.base.path);
-}
-
-QString recoveryOffer(const JournalContents &contents, JournalBaseState state)
-{
-    const QString name = documentName(contents);
-    switch (state) {
-    case JournalBaseState::Untitled:
-        return MainWindow::tr("Kivo stopped without saving the edits to an untitled document.");
-    case JournalBaseState::Unchanged:
-        return MainWindow::tr("Kivo stopped without saving the edits to %1.").arg(name);
-    case JournalBaseState::Changed:
-        return MainWindow::tr("Kivo stopped without saving the edits to %1. %1 has changed since these edits were "
-                              "made; recovering gives your text as an unsaved document.")
-            .arg(name);
-    case JournalBaseState::Lost:
-        break;
-    }
-    return MainWindow::tr("Kivo stopped without saving the edits to %1, but %1 has changed since and no copy of "
-                          "it as it was is left: they cannot be recovered.")
-        .arg(name);
-}
 
 int rawLength(const QTextDocument &document)
 {
@@ -129,10 +102,11 @@ void MainWindow::showRecoveryOffer()
     const JournalBaseState state = baseStateOf(contents);
     const MessageAction discard{tr("Discard"), [this] { discardOffered(); }};
     if (state == JournalBaseState::Lost) {
-        showBelow(messageBar, recoveryOffer(contents, state), {discard});
+        showBelow(messageBar, recoveryOffer(contents.base.path, state), {discard});
         return;
     }
-    showBelow(messageBar, recoveryOffer(contents, state), {{tr("Recover"), [this] { recoverOffered(); }}, discard});
+    showBelow(messageBar, recoveryOffer(contents.base.path, state),
+              {{tr("Recover"), [this] { recoverOffered(); }}, discard});
 }
 
 void MainWindow::discardOffered()
@@ -169,14 +143,14 @@ void MainWindow::recoverOffered()
     if (state == JournalBaseState::Changed)
         opened = openRecoveryBase(contents.baseCopy, base);
     if (!opened) {
-        messageBar->showMessage(tr("The edits to %1 could not be recovered.").arg(documentName(contents)));
+        messageBar->showMessage(recoveryFailureMessage(base.path));
         return;
     }
 
     journal->stop();
     QTextDocument &document = *ui->textEdit->document();
     const bool whole = replayEdits(contents.edits, document);
-    const QString name = documentName(contents);
+    const QString path = base.path; // copied before the journal takes the contents it is in
     journal->adopt(std::move(*claimed), rawLength(document));
     updateTitle(true);
     // The offer told of the change to the file: the watch is not to tell of it
@@ -184,11 +158,9 @@ void MainWindow::recoverOffered()
     if (state == JournalBaseState::Changed)
         fileWatch->takeAsTold();
     if (!whole)
-        showBelow(messageBar, tr("Some of the edits to %1 could not be recovered.").arg(name));
+        showBelow(messageBar, partialRecoveryMessage(path));
     else if (state == JournalBaseState::Changed)
-        showBelow(messageBar,
-                  tr("Your edits to %1 are back on its text as it was; saving them replaces what it holds now.")
-                      .arg(name));
+        showBelow(messageBar, recoveredOnOldTextMessage(path));
 }
 
 // Loads `source` whole as the document at the base's path: the file, or the

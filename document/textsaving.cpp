@@ -4,6 +4,7 @@
 #include "document/textfile.h"
 #include "document/textfile_p.h"
 
+#include "app/embeddedtext.h"
 #include "document/interruptedsave.h"
 #ifdef Q_OS_UNIX
 #include "document/posixio.h"
@@ -330,7 +331,7 @@ bool writeInPlace(const QByteArray &path, const QTextDocument &document, const S
         return fail(errorString, systemReason(error));
     }
     return fail(errorString, TextFile::tr("%1\nThe old text could not be put back; a copy of it is in %2")
-                                 .arg(systemReason(error), QDir::toNativeSeparators(backup.path)));
+                                 .arg(systemReason(error), isolatedPath(backup.path)));
 }
 
 #endif
@@ -400,8 +401,8 @@ bool saveDocument(const QString &path, const QTextDocument &document, const Save
                   QString *errorString)
 {
     if (firstUnencodableCharacter(document, format.encoding) != 0)
-        return fail(errorString,
-                    TextFile::tr("The text holds characters that %1 cannot hold").arg(encodingName(format.encoding)));
+        return fail(errorString, TextFile::tr("The text holds characters that %1 cannot hold")
+                                     .arg(isolated(encodingName(format.encoding))));
     const QByteArray target = followLinks(QFile::encodeName(path));
     struct stat old;
     if (::stat(target.constData(), &old) != 0) {
@@ -424,8 +425,8 @@ bool saveDocument(const QString &path, const QTextDocument &document, const Save
                   QString *errorString)
 {
     if (firstUnencodableCharacter(document, format.encoding) != 0)
-        return fail(errorString,
-                    TextFile::tr("The text holds characters that %1 cannot hold").arg(encodingName(format.encoding)));
+        return fail(errorString, TextFile::tr("The text holds characters that %1 cannot hold")
+                                     .arg(isolated(encodingName(format.encoding))));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(errorString, file.errorString());

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/aboutbox.h"
 
+#include "app/embeddedtext.h"
 #include "app/mainwindow.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QMessageBox>
 
@@ -18,24 +20,24 @@ QString inlineIcon(const QString &resourcePath)
         .arg(QString::fromLatin1(file.readAll().toBase64()));
 }
 
-QString link(const QString &target, const QString &text)
+// A link to `target` that shows `shown`.
+QString link(const QString &target, const QString &shown)
 {
-    return QStringLiteral("<a href=\"%1\">%2</a>").arg(target.toHtmlEscaped(), text.toHtmlEscaped());
+    return QStringLiteral("<a href=\"%1\">%2</a>").arg(target.toHtmlEscaped(), shown.toHtmlEscaped());
 }
 
 QString authorCredit()
 {
     const QString name = QStringLiteral(KIVO_AUTHOR_NAME);
     const QString email = QStringLiteral(KIVO_AUTHOR_EMAIL);
-    return email.isEmpty() ? name.toHtmlEscaped() : link(QStringLiteral("mailto:") + email, name);
+    return email.isEmpty() ? isolated(name).toHtmlEscaped() : link(QStringLiteral("mailto:") + email, isolated(name));
 }
 
-QString homepageCredit()
+QString homepageCredit(const QString &homepage)
 {
-    const QString homepage = QStringLiteral(KIVO_HOMEPAGE);
-    return homepage.isEmpty()
-        ? QString()
-        : QStringLiteral("<br><br>") + QCoreApplication::translate("AboutBox", "Homepage: ") + link(homepage, homepage);
+    return homepage.isEmpty() ? QString()
+                              : QStringLiteral("<br><br>") + QCoreApplication::translate("AboutBox", "Homepage: ")
+                                    + link(homepage, isolatedUrl(homepage));
 }
 
 QString licenceNotice()
@@ -53,7 +55,15 @@ QString licenceNotice()
 
 QString aboutText()
 {
-    return QStringLiteral("<b><center>") + QCoreApplication::translate("AboutBox", "Kivo ver %1").arg(QStringLiteral(KIVO_VERSION))
+    return aboutText(QStringLiteral(KIVO_HOMEPAGE));
+}
+
+QString aboutText(const QString &homepage)
+{
+    const bool rightToLeft = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    return QStringLiteral("<div dir=\"%1\">").arg(rightToLeft ? QStringLiteral("rtl") : QStringLiteral("ltr"))
+        + QStringLiteral("<b><center>")
+        + QCoreApplication::translate("AboutBox", "Kivo ver %1").arg(isolated(QStringLiteral(KIVO_VERSION)))
         + QStringLiteral("</center></b><br>")
         + QCoreApplication::translate("AboutBox", "Kivo is a simple and useful plain text program for bidirectional texts:")
         + QStringLiteral("<br><br>") + inlineIcon(QStringLiteral(":/Images/icons/rtl16.png"))
@@ -63,7 +73,7 @@ QString aboutText()
         + QStringLiteral("<br>") + QCoreApplication::translate("AboutBox", "Some icons provided from ")
         + link(QStringLiteral("http://www.famfamfam.com/lab/icons/silk/"),
                QCoreApplication::translate("AboutBox", "Silk icon set"))
-        + homepageCredit() + QStringLiteral("<br><br>") + licenceNotice();
+        + homepageCredit(homepage) + QStringLiteral("<br><br>") + licenceNotice() + QStringLiteral("</div>");
 }
 
 void MainWindow::on_actionAbout_triggered()

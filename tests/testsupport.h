@@ -2,6 +2,7 @@
 #ifndef KIVO_TESTSUPPORT_H
 #define KIVO_TESTSUPPORT_H
 
+#include "app/embeddedtext.h"
 #include "app/mainwindow.h"
 #include "ui_mainwindow.h"
 

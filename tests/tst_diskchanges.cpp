@@ -68,13 +68,12 @@ QByteArray changeOnDisk(const QString &path, const QString &change)
 
 QString changedNotice(const QString &path)
 {
-    return QStringLiteral("%1 was changed by another program.").arg(QDir::toNativeSeparators(path));
+    return QStringLiteral("%1 was changed by another program.").arg(isolatedPath(path));
 }
 
 QString removedNotice(const QString &path)
 {
-    return QStringLiteral("%1 was removed by another program; Save writes it again.")
-        .arg(QDir::toNativeSeparators(path));
+    return QStringLiteral("%1 was removed by another program; Save writes it again.").arg(isolatedPath(path));
 }
 
 QStringList buttonTexts(const MessageBar *bar)
@@ -325,8 +324,9 @@ void DiskChangesTest::saveOverAChangeAsks()
     }
     QCOMPARE(modals->titles(), QStringList{"Save"});
     const SeenModal &asked = modals->seen.first();
-    QCOMPARE(asked.text, QStringLiteral("%1 was changed by another program since it was opened. Overwrite it?")
-                             .arg(QDir::toNativeSeparators(path)));
+    QCOMPARE(asked.text, inInterfaceDirection(QStringLiteral("%1 was changed by another program since it was "
+                                                             "opened. Overwrite it?")
+                                                  .arg(isolatedPath(path))));
     QCOMPARE(asked.buttons, QMessageBox::Save | QMessageBox::Cancel);
     if (answer == QMessageBox::Cancel) {
         QCOMPARE(readBytes(path), onDisk);

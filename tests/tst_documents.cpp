@@ -637,7 +637,8 @@ void DocumentsTest::failedOpenIsReported()
     if (how == QLatin1String("command line")) {
         prepareMainWindow(*window, {QStringLiteral("kivo"), path});
         QCOMPARE(window->windowTitle(), QStringLiteral("Untitled - Kivo"));
-        QCOMPARE(messageBarOf(window)->message(), QStringLiteral("Could not open %1: %2").arg(path, reason));
+        QCOMPARE(messageBarOf(window)->message(),
+                 QStringLiteral("Could not open %1: %2").arg(isolatedPath(path), isolated(reason)));
         return;
     }
     openAndType(current, "current", QStringLiteral("x"));
@@ -652,7 +653,8 @@ void DocumentsTest::failedOpenIsReported()
     } else {
         window->loadFile(path);
     }
-    QCOMPARE(messageBarOf(window)->message(), QStringLiteral("Could not open %1: %2").arg(path, reason));
+    QCOMPARE(messageBarOf(window)->message(),
+             QStringLiteral("Could not open %1: %2").arg(isolatedPath(path), isolated(reason)));
     QVERIFY(messageBarOf(window)->isVisible());
     QCOMPARE(ui->textEdit->toPlainText(), QStringLiteral("currentx"));
     QCOMPARE(MainWindowProbe::currentFile(*window), current);

@@ -278,7 +278,8 @@ void FaultsTest::saveFaultKeepsTheFile()
 
     QCOMPARE(modals->titles(), QStringList{"Save"});
     QVERIFY2(modals->seen.first().text.contains(QStringLiteral("notes.txt")), qPrintable(modals->seen.first().text));
-    QVERIFY2(modals->seen.first().text.endsWith(QLatin1Char('\n') + reason), qPrintable(modals->seen.first().text));
+    QVERIFY2(modals->seen.first().text.endsWith(QLatin1Char('\n') + inInterfaceDirection(reason)),
+             qPrintable(modals->seen.first().text));
     QCOMPARE(readBytes(path), original);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"notes.txt"});
     QVERIFY(MainWindowProbe::modified(window));
@@ -445,7 +446,8 @@ void FaultsTest::saveInPlace()
                                    ? QStringLiteral("No backup copy of the old text could be made: ") + systemReason(EFBIG)
                                    : systemReason(EFBIG);
         QCOMPARE(modals->titles(), QStringList{"Save"});
-        QVERIFY2(modals->seen.first().text.endsWith(QLatin1Char('\n') + reason), qPrintable(modals->seen.first().text));
+        QVERIFY2(modals->seen.first().text.endsWith(QLatin1Char('\n') + inInterfaceDirection(reason)),
+                 qPrintable(modals->seen.first().text));
         QCOMPARE(readBytes(path), original);
         QVERIFY(MainWindowProbe::modified(window));
     } else {
@@ -486,7 +488,7 @@ void FaultsTest::unreadableFileIsReported()
     QVERIFY(MainWindowProbe::modified(window));
     QCOMPARE(modals->titles(), QStringList());
     QCOMPARE(window.findChild<MessageBar *>()->message(),
-             QStringLiteral("Could not open %1: %2").arg(unreadable, systemReason(EACCES)));
+             QStringLiteral("Could not open %1: %2").arg(isolatedPath(unreadable), isolated(systemReason(EACCES))));
 }
 
 KIVO_TEST_MAIN(FaultsTest)

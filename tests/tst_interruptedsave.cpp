@@ -144,7 +144,7 @@ QStringList saveFiles(const QString &folder)
 
 QString offerFor(const QString &path)
 {
-    return QStringLiteral("An earlier save of %1 did not finish; the file may be incomplete.").arg(path);
+    return QStringLiteral("An earlier save of %1 did not finish; the file may be incomplete.").arg(isolatedPath(path));
 }
 
 QStringList barButtons(MessageBar *bar)
@@ -403,7 +403,7 @@ void InterruptedSaveTest::killedSaveIsCleared()
 
     // Below what the load found, once it has been read whole.
     QCOMPARE(bar->message(), QStringLiteral("%1 is not UTF-8 and was read as Windows-1256; it is saved back in it.\n")
-                                     .arg(path)
+                                     .arg(isolatedPath(path))
                                  + offerFor(path));
     QCOMPARE(barButtons(bar), QStringList({"Restore", "Discard"}));
     clickBarButton(bar, answer);
@@ -457,7 +457,7 @@ void InterruptedSaveTest::backupFoundBySaveIsOfferedAsTheReplacedText()
     QCOMPARE(readBytes(path), QByteArray("saved text"));
     QCOMPARE(bar->message(), QStringLiteral("An earlier save of %1 did not finish; a backup of the text it was "
                                             "replacing is kept.")
-                                 .arg(path));
+                                 .arg(isolatedPath(path)));
     clickBarButton(bar, QStringLiteral("Restore"));
     QCOMPARE(readBytes(path), QByteArray("older text"));
     QCOMPARE(ui->textEdit->toPlainText(), QStringLiteral("older text"));

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Started by CTest under several locales; KIVO_EXPECTED_LANGUAGE names the
 // interface each of them must give: fa, ar or en (untranslated).
+#include "app/loadprogress.h"
+#include "app/messagebar.h"
 #include "app/translations.h"
 #include "app/windowtitle.h"
+#include "document/documentmessages.h"
+#include "document/formnotice.h"
+#include "forms/aboutbox.h"
 #include "search/qmatch.h"
 #include "testsupport.h"
 
@@ -11,6 +16,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QTranslator>
 
@@ -63,6 +70,40 @@ QMap<QString, QString> shortcuts()
     return keys;
 }
 
+const QChar leftToRightIsolate(0x2066);
+const QChar firstStrongIsolate(0x2068);
+const QChar popDirectionalIsolate(0x2069);
+
+// A path and a file name that run right to left, with a space and digits.
+const QString folder = QStringLiteral("/tmp/\u0646\u0627\u0645\u0647\u200C\u0647\u0627");
+const QString fileName = QStringLiteral("\u06AF\u0632\u0627\u0631\u0634 1.txt");
+const QString path = folder + QLatin1Char('/') + fileName;
+const QString homepage = QStringLiteral("https://kivo.invalid/");
+
+Qt::LayoutDirection interfaceDirection()
+{
+    return expectedLanguage() == QLatin1String("en") ? Qt::LeftToRight : Qt::RightToLeft;
+}
+
+// The paragraphs of `document` that hold text run in the interface's direction,
+// as a label with a text control (a message box's, the About box's) lays them out.
+void verifyParagraphsInInterfaceDirection(const QTextDocument &document)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (!block.text().isEmpty())
+            QVERIFY2(block.textDirection() == interfaceDirection(), qPrintable(block.text()));
+    }
+}
+
+QString saveFailureReason()
+{
+    QTemporaryDir dir;
+    QTextDocument document(QStringLiteral("\u06CC"));
+    QString reason;
+    saveDocument(dir.filePath(QStringLiteral("a.txt")), document, SaveFormat(TextEncoding::Windows1256), &reason);
+    return reason;
+}
+
 } // namespace
 
 class LanguageTest : public QObject
@@ -73,6 +114,10 @@ private slots:
     void windowDirectionAndFileMenu();
     void everyTextTranslatedOrNone();
     void standardButtons();
+    void embeddedPartsAreIsolated_data();
+    void embeddedPartsAreIsolated();
+    void messagesRunInTheInterfaceDirection();
+    void exitEntryNamesItsKeysAsQtDoes();
 };
 
 void LanguageTest::windowDirectionAndFileMenu()
@@ -125,6 +170,111 @@ void LanguageTest::standardButtons()
     QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Ok | QMessageBox::Cancel);
     const bool translated = expectedLanguage() != QLatin1String("en");
     QCOMPARE(box.button(QMessageBox::Cancel)->text() != QLatin1String("Cancel"), translated);
+}
+
+void LanguageTest::embeddedPartsAreIsolated_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("paths"); // and web addresses, isolated left to right
+    QTest::addColumn<QStringList>("names"); // and numbers and characters, isolated by their first strong character
+
+    const QString reason = systemReason(ENOENT);
+    const QString untitled = MainWindow::tr("Untitled");
+    const QString length = QLocale().toString(200001);
+    FileForm crlf;
+    crlf.lineEnds = LineEnds::CrLf;
+    FileForm utf16;
+    utf16.mark = ByteOrderMark::Utf16LE;
+    const QStringList paths{path};
+    QTest::newRow("could not open") << openFailureMessage(path, reason) << paths << QStringList{reason};
+    QTest::newRow("could not save") << saveFailureMessage(path, reason) << paths << QStringList();
+    QTest::newRow("save as UTF-8") << saveAsUtf8Question(path, TextEncoding::Windows1256, U'\u2603') << paths
+                                   << QStringList{"Windows-1256", "\u2603"};
+    QTest::newRow("long line") << slowParagraphNotice(path, 200001) << paths << QStringList{length};
+    QTest::newRow("overwrite a change") << overwriteChangeQuestion(path) << paths << QStringList();
+    QTest::newRow("changed on disk") << changedOnDiskNotice(path) << paths << QStringList();
+    QTest::newRow("removed from disk") << removedFromDiskNotice(path) << paths << QStringList();
+    QTest::newRow("interrupted save, at open") << interruptedSaveNotice(path, false) << paths << QStringList();
+    QTest::newRow("interrupted save, at save") << interruptedSaveNotice(path, true) << paths << QStringList();
+    QTest::newRow("could not restore") << restoreFailureMessage(path, reason) << paths << QStringList{reason};
+    QTest::newRow("recovery offer") << recoveryOffer(path, JournalBaseState::Unchanged) << paths << QStringList();
+    QTest::newRow("recovery offer, changed") << recoveryOffer(path, JournalBaseState::Changed) << paths
+                                             << QStringList();
+    QTest::newRow("recovery offer, lost") << recoveryOffer(path, JournalBaseState::Lost) << paths << QStringList();
+    QTest::newRow("not recovered") << recoveryFailureMessage(path) << paths << QStringList();
+    QTest::newRow("untitled not recovered") << recoveryFailureMessage(QString()) << QStringList()
+                                            << QStringList{untitled};
+    QTest::newRow("partly recovered") << partialRecoveryMessage(path) << paths << QStringList();
+    QTest::newRow("recovered on the old text") << recoveredOnOldTextMessage(path) << paths << QStringList();
+    QTest::newRow("Windows-1256") << fileFormNotice(path, TextEncoding::Windows1256, crlf, false) << paths
+                                  << QStringList();
+    QTest::newRow("UTF-16") << fileFormNotice(path, TextEncoding::Utf8, utf16, false) << paths
+                            << QStringList{"UTF-16"};
+    QTest::newRow("not text") << fileFormNotice(path, TextEncoding::Utf8, crlf, true) << paths << QStringList();
+    QTest::newRow("loading") << LoadProgress::loadingMessage(path) << QStringList() << QStringList{fileName};
+    QTest::newRow("encoding cannot hold the text") << saveFailureReason() << QStringList()
+                                                   << QStringList{"Windows-1256"};
+    QTextDocument about;
+    about.setHtml(aboutText(homepage));
+    QTest::newRow("About box") << about.toPlainText() << QStringList{homepage} << QStringList();
+}
+
+// Every time a message embeds a path, a name or a number, it is isolated from
+// the sentence, which may run the other way.
+void LanguageTest::embeddedPartsAreIsolated()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, paths);
+    QFETCH(QStringList, names);
+    const auto verifyIsolated = [&text](const QString &part, QChar isolate) {
+        const int isolatedTimes = text.count(isolate + part + popDirectionalIsolate);
+        QVERIFY2(isolatedTimes > 0 && isolatedTimes == text.count(part),
+                 qPrintable(part + QStringLiteral(" in ") + text));
+    };
+    for (const QString &embeddedPath : qAsConst(paths))
+        verifyIsolated(embeddedPath, leftToRightIsolate);
+    for (const QString &name : qAsConst(names))
+        verifyIsolated(name, firstStrongIsolate);
+}
+
+// Whatever a message starts with, its lines run in the interface's direction,
+// in the bar, in a message box and in the About box.
+void LanguageTest::messagesRunInTheInterfaceDirection()
+{
+    const QString message = saveAsUtf8Question(path, TextEncoding::Windows1256, U'\u06CC') + QLatin1Char('\n')
+                            + fileFormNotice(path, TextEncoding::Utf8, FileForm(), true);
+
+    MessageBar bar;
+    bar.showMessage(message);
+    QCOMPARE(bar.message(), message);
+    // A label without a text control takes the direction of its text's first strong character.
+    QCOMPARE(bar.findChild<QLabel *>()->text().isRightToLeft(), interfaceDirection() == Qt::RightToLeft);
+
+    QMessageBox box;
+    setMessageBoxText(box, message);
+    QCOMPARE(box.textFormat(), Qt::PlainText);
+    QTextDocument boxText;
+    boxText.setPlainText(box.text());
+    QCOMPARE(boxText.blockCount(), message.count(QLatin1Char('\n')) + 1);
+    verifyParagraphsInInterfaceDirection(boxText);
+
+    QTextDocument about;
+    about.setHtml(aboutText(homepage));
+    verifyParagraphsInInterfaceDirection(about);
+}
+
+// Beside the Exit entry, Alt+F4 and the entry's own shortcut are named as the
+// toolkit names keys in the interface's language.
+void LanguageTest::exitEntryNamesItsKeysAsQtDoes()
+{
+    MainWindow window;
+    QAction *exit = MainWindowProbe::ui(window)->actionExit;
+    const QString keys = QKeySequence(Qt::ALT | Qt::Key_F4).toString(QKeySequence::NativeText) + QStringLiteral(", ")
+                         + QKeySequence(Qt::CTRL | Qt::Key_W).toString(QKeySequence::NativeText);
+    QCOMPARE(exit->text(), MainWindow::tr("Exit") + QLatin1Char('\t') + keys);
+    // The toolkit's Arabic catalogue keeps the English names.
+    if (expectedLanguage() == QLatin1String("fa"))
+        QVERIFY2(keys != QLatin1String("Alt+F4, Ctrl+W"), qPrintable(keys));
 }
 
 int main(int argc, char *argv[])

@@ -463,14 +463,16 @@ void MainWindowTest::aboutBoxes()
     QCOMPARE(modals.titles(), QStringList{"About"});
     const SeenModal about = modals.seen.first();
     QCOMPARE(about.className, QStringLiteral("QMessageBox"));
-    QVERIFY(about.text.startsWith(QStringLiteral("<b><center>Kivo ver 1.1.0</center></b><br>")));
+    QVERIFY(about.text.startsWith(QStringLiteral("<div dir=\"ltr\"><b><center>Kivo ver %1</center></b><br>")
+                                      .arg(isolated(QStringLiteral("1.1.0")))));
     QVERIFY(about.text.contains(inlined));
     QVERIFY(about.text.contains(QStringLiteral("http://www.famfamfam.com/lab/icons/silk/")));
     QVERIFY(about.text.endsWith(
         QStringLiteral("<br><br>Kivo is free software under the "
                        "<a href=\"https://www.gnu.org/licenses/gpl-3.0.html\">GNU General Public License</a>, "
                        "version 3 or any later version. The Silk icons are by Mark James, under "
-                       "<a href=\"https://creativecommons.org/licenses/by/3.0/\">Creative Commons Attribution 3.0</a>.")));
+                       "<a href=\"https://creativecommons.org/licenses/by/3.0/\">Creative Commons Attribution 3.0</a>."
+                       "</div>")));
     QCOMPARE(about.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(about.icon, QMessageBox::Information);
 

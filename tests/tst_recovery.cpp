@@ -593,7 +593,7 @@ void RecoveryTest::changedFileStillGivesTheText()
     startUp(window);
     const QString message = messageBarOf(window)->message();
     const QString changedNotice =
-        QStringLiteral("%1 has changed since these edits were made").arg(QDir::toNativeSeparators(path));
+        QStringLiteral("%1 has changed since these edits were made").arg(isolatedPath(path));
     if (change == QLatin1String("no copy")) {
         QVERIFY2(message.contains(QStringLiteral("cannot be recovered")), qPrintable(message));
         QVERIFY(!barButton(window, QStringLiteral("Recover")));

@@ -394,11 +394,11 @@ void RoundTripTest::fileKeepsItsForm_data()
     row("utf-8 with bom, mixed", "\xEF\xBB\xBF" "a\r\nb\n", "a" + native + "b" + native,
         {"byte-order mark", "mixed line ends", "writes no mark"}, {"byte-order mark", "mixed"});
     row("utf-16 le, crlf", QByteArray("\xFF\xFE" "a\0\r\0\n\0\x27\x06", 10), "a" + native + "\xD8\xA7",
-        {"is UTF-16 with CR LF line ends", "saving writes UTF-8 with LF line ends"}, {"UTF-16"});
-    row("utf-16 be", QByteArray("\xFE\xFF\0a\0\n\x06\x27", 8), "a\n\xD8\xA7", {"is UTF-16; saving writes UTF-8."},
-        {"UTF-16"});
+        {"is " + isolated("UTF-16") + " with CR LF line ends", "saving writes UTF-8 with LF line ends"}, {"UTF-16"});
+    row("utf-16 be", QByteArray("\xFE\xFF\0a\0\n\x06\x27", 8), "a\n\xD8\xA7",
+        {"is " + isolated("UTF-16") + "; saving writes UTF-8."}, {"UTF-16"});
     row("utf-32, mixed", QByteArray("\xFF\xFE\0\0" "a\0\0\0\r\0\0\0b\0\0\0\n\0\0\0", 20), "a" + native + "b" + native,
-        {"is UTF-32 and has mixed line ends", "saving writes UTF-8 with"}, {"UTF-32", "mixed"});
+        {"is " + isolated("UTF-32") + " and has mixed line ends", "saving writes UTF-8 with"}, {"UTF-32", "mixed"});
     row("windows-1256 crlf", "\xD3\xE1\xC7\xE3\r\n\xC8\r\n", "\xD3\xE1\xC7\xE3\r\n\xC8\r\n",
         {"read as Windows-1256", "saved back in it, with its CR LF line ends"});
     row("windows-1256 lf", "\xD3\xE1\xC7\xE3\n", "\xD3\xE1\xC7\xE3\n",

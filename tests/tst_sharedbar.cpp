@@ -158,7 +158,7 @@ void SharedBarTest::recoveryOfferLeavesWhatTheLoadSaid()
     const QString message = barOf(window)->message();
     QVERIFY2(message.contains(notice), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("Kivo stopped without saving the edits to %1")
-                                  .arg(QDir::toNativeSeparators(journalled))),
+                                  .arg(isolatedPath(journalled))),
              qPrintable(message));
     QCOMPARE(barButtons(window), buttons);
     clickBarButton(window, QStringLiteral("Recover"));
@@ -187,7 +187,7 @@ void SharedBarTest::saveLeavesTheOfferOfABackup()
     QVERIFY2(!message.contains(QStringLiteral("byte-order mark")), qPrintable(message));
     QCOMPARE(message, QStringLiteral("An earlier save of %1 did not finish; a backup of the text it was replacing "
                                      "is kept.")
-                          .arg(QDir::toNativeSeparators(path)));
+                          .arg(isolatedPath(path)));
     QCOMPARE(barButtons(window), (QStringList{QStringLiteral("Restore"), QStringLiteral("Discard")}));
     clickBarButton(window, QStringLiteral("Restore"));
     QCOMPARE(readBytes(path), QByteArray("old text\n"));
@@ -215,8 +215,8 @@ void SharedBarTest::saveAsNamesTheNewFileAboveTheOffer()
     QCOMPARE(MainWindowProbe::currentFile(window), copy);
     const QString after = barOf(window)->message();
     const QString offer = QStringLiteral("An earlier save of %1 did not finish; the file may be incomplete.")
-                              .arg(QDir::toNativeSeparators(path));
-    QVERIFY2(after.startsWith(QStringLiteral("%1 is open read-only").arg(QDir::toNativeSeparators(copy))),
+                              .arg(isolatedPath(path));
+    QVERIFY2(after.startsWith(QStringLiteral("%1 is open read-only").arg(isolatedPath(copy))),
              qPrintable(after));
     QVERIFY2(after.endsWith(QLatin1Char('\n') + offer) && !after.contains(QStringLiteral("mixed")), qPrintable(after));
     QCOMPARE(barButtons(window),

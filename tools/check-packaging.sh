@@ -9,7 +9,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh --tests
-source_dir=$PWD
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -357,6 +356,17 @@ END
 EOF
     passed "Windows resources"
 }
+
+# The package is built from a copy of the tree whose files the group may write,
+# as a checkout or an unpacking under umask 0002 leaves them: the modes of the
+# packaged files must not follow those of the sources.
+source_dir="$work/source"
+mkdir "$source_dir"
+git ls-files -z --cached --others --exclude-standard \
+    | tar --null -T - --mode=g+w -cf - \
+    | (umask 0002 && tar -xf - -C "$source_dir")
+[ "$(stat -c %a "$source_dir/packaging/linux/lintian-overrides")" = 664 ] \
+    || fail "the copy of the tree is not unpacked with umask 0002"
 
 check_licence_headers
 check_metainfo_variants

@@ -13,7 +13,7 @@
     </message>
     <message>
         <source>GNU General Public License</source>
-        <translation>رخصة غنو العمومية</translation>
+        <translation>رخصة جنو العمومية العامة</translation>
     </message>
     <message>
         <source>Creative Commons Attribution 3.0</source>
@@ -107,7 +107,7 @@
     </message>
     <message>
         <source>Find All</source>
-        <translation>بحث عن الكل</translation>
+        <translation>إيجاد الكل</translation>
     </message>
     <message>
         <source>Replace All</source>
@@ -135,7 +135,7 @@
     </message>
     <message>
         <source>Save As UTF-8...</source>
-        <translation>حفظ باسم UTF-8...</translation>
+        <translation>حفظ باسم… (UTF-8)</translation>
     </message>
     <message>
         <source>Cut</source>
@@ -158,10 +158,6 @@
         <translation>إعادة</translation>
     </message>
     <message>
-        <source>Exit	Alt+F4, Ctrl+W</source>
-        <translation>خروج	Alt+F4, Ctrl+W</translation>
-    </message>
-    <message>
         <source>Exit</source>
         <translation>خروج</translation>
     </message>
@@ -179,7 +175,7 @@
     </message>
     <message>
         <source>Zero with non-joiner</source>
-        <translation>عدم وصل صفري العرض</translation>
+        <translation>محرف عدم الوصل الصفري العرض</translation>
     </message>
     <message>
         <source>Right-to-left mark</source>
@@ -430,7 +426,7 @@ Save it as UTF-8 instead?</source>
     <name>TextFile</name>
     <message>
         <source>Is larger than 1 GB, more than the editor can hold</source>
-        <translation>أكبر من ١ غيغابايت، أي أكثر مما يتّسع له المحرّر</translation>
+        <translation>أكبر من 1 غيغابايت، أي أكثر مما يتّسع له المحرّر</translation>
     </message>
     <message>
         <source>Is a named pipe, not a file</source>
@@ -464,7 +460,7 @@ The old text could not be put back; a copy of it is in %2</source>
     </message>
     <message>
         <source>Has more than 29 million lines, more than the editor can hold</source>
-        <translation>فيه أكثر من ٢٩ مليون سطر، أي أكثر مما يتّسع له المحرّر</translation>
+        <translation>فيه أكثر من 29 مليون سطر، أي أكثر مما يتّسع له المحرّر</translation>
     </message>
 </context>
 <context>

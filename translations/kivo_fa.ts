@@ -48,7 +48,7 @@
     <name>LoadProgress</name>
     <message>
         <source>Loading %1…</source>
-        <translation>در حال بار کردن %1…</translation>
+        <translation>در حال بارگذاری %1…</translation>
     </message>
 </context>
 <context>
@@ -87,7 +87,7 @@
     </message>
     <message>
         <source>Replace with:</source>
-        <translation>جایگزین با:</translation>
+        <translation>جایگزینی با:</translation>
     </message>
     <message>
         <source>Find what:</source>
@@ -135,7 +135,7 @@
     </message>
     <message>
         <source>Save As UTF-8...</source>
-        <translation>ذخیره با نام UTF-8...</translation>
+        <translation>ذخیره با نام دیگر… (UTF-8)</translation>
     </message>
     <message>
         <source>Cut</source>
@@ -156,10 +156,6 @@
     <message>
         <source>Redo</source>
         <translation>انجام دوباره</translation>
-    </message>
-    <message>
-        <source>Exit	Alt+F4, Ctrl+W</source>
-        <translation>خروج	Alt+F4, Ctrl+W</translation>
     </message>
     <message>
         <source>Exit</source>
@@ -273,7 +269,7 @@ Save it as UTF-8 instead?</source>
     </message>
     <message>
         <source>Save as UTF-8</source>
-        <translation>ذخیره با UTF-8</translation>
+        <translation>ذخیره با رمزگذاری UTF-8</translation>
     </message>
     <message>
         <source>%1 is not UTF-8 and was read as Windows-1256; it is saved back in it.</source>
