@@ -47,7 +47,9 @@ MainWindow::MainWindow(QWidget *parent)
 void MainWindow::installEditorLayout(QTextDocument *document, QVector<int> paragraphLengths,
                                      QVector<int> readiedParagraphs)
 {
-    EditorLayout::install(ui->textEdit, document, std::move(paragraphLengths), std::move(readiedParagraphs));
+    EditorLayout *layout =
+        EditorLayout::install(ui->textEdit, document, std::move(paragraphLengths), std::move(readiedParagraphs));
+    layout->setMarksInvisibleCharacters(ui->actionShow_Invisible_Characters->isChecked());
 }
 
 MainWindow::~MainWindow()
@@ -104,6 +106,20 @@ void MainWindow::setFullAddress(bool on)
 void MainWindow::on_actionFull_Address_triggered()
 {
     updateTitle(modified);
+}
+
+void MainWindow::setInvisibleCharactersShown(bool on)
+{
+    ui->actionShow_Invisible_Characters->setChecked(on);
+    on_actionShow_Invisible_Characters_triggered(on);
+}
+
+// Every document a load puts in the editor gets a layout of its own, which
+// takes the action's state when it is installed.
+void MainWindow::on_actionShow_Invisible_Characters_triggered(bool on)
+{
+    if (auto *layout = qobject_cast<EditorLayout *>(ui->textEdit->document()->documentLayout()))
+        layout->setMarksInvisibleCharacters(on);
 }
 
 void MainWindow::on_textEdit_textChanged()

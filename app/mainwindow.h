@@ -43,6 +43,7 @@ public:
 
     void loadFile(const QString &path);
     void setFullAddress(bool on);
+    void setInvisibleCharactersShown(bool on);
     void setLayoutMode(int mode);
     void setEditorFont(const QFont &font);
     // Offers the edits that a Kivo which stopped without saving them left
@@ -85,6 +86,8 @@ private slots:
     void on_actionAbout_triggered();
     // Title: app/mainwindow.cpp
     void on_actionFull_Address_triggered();
+    // Invisible characters: app/mainwindow.cpp
+    void on_actionShow_Invisible_Characters_triggered(bool on);
     // Layout modes, font and edit states: editing/editcommands.cpp
     void on_actionWord_Wrap_triggered();
     void on_actionFont_triggered();

@@ -142,6 +142,7 @@ void readSettings(MainWindow &window, QSettings &settings)
     window.setFullAddress(settings.value(settingsKey::fullAddress, 0).toBool());
     window.setLayoutMode(settings.value(settingsKey::layoutMode, int(LayoutMode::WrappedAuto)).toInt());
     applyEditorFont(window, settings.value(settingsKey::font));
+    window.setInvisibleCharactersShown(settings.value(settingsKey::invisibleCharacters, false).toBool());
 }
 
 void MainWindow::writeSettings()
@@ -157,4 +158,5 @@ void MainWindow::writeSettings()
                                                                          : LayoutMode::NoWrapRightToLeft;
     settings.setValue(settingsKey::layoutMode, int(layoutMode));
     settings.setValue(settingsKey::font, ui->textEdit->font());
+    settings.setValue(settingsKey::invisibleCharacters, ui->actionShow_Invisible_Characters->isChecked());
 }

@@ -29,6 +29,7 @@ inline const QString windowState = QStringLiteral("windowState");
 inline const QString fullAddress = QStringLiteral("FullAddress");
 inline const QString layoutMode = QStringLiteral("Wrap");
 inline const QString font = QStringLiteral("font");
+inline const QString invisibleCharacters = QStringLiteral("InvisibleCharacters");
 } // namespace settingsKey
 
 // The layout mode codes, as stored under settingsKey::layoutMode. A stored
@@ -40,9 +41,10 @@ enum class LayoutMode {
 };
 
 // Applies what `settings` holds to the window: geometry, tool bar and panel
-// arrangement, title style, layout mode and font, in that order; without a
-// stored arrangement the Find and Replace panel opens. Writing is
-// MainWindow::writeSettings(), beside it in settings.cpp.
+// arrangement, title style, layout mode, font and the marks of invisible
+// characters, in that order; without a stored arrangement the Find and
+// Replace panel opens. Writing is MainWindow::writeSettings(), beside it in
+// settings.cpp.
 void readSettings(MainWindow &window, QSettings &settings);
 
 #endif

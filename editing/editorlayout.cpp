@@ -64,6 +64,14 @@ EditorLayout::EditorLayout(QTextDocument *document)
 {
 }
 
+void EditorLayout::setMarksInvisibleCharacters(bool on)
+{
+    if (on == marksInvisibles)
+        return;
+    marksInvisibles = on;
+    emit update();
+}
+
 int EditorLayout::longParagraphLength()
 {
     return longParagraph;
@@ -690,7 +698,8 @@ void EditorLayout::draw(QPainter *painter, const PaintContext &context)
             break;
         extend(block, number, QRectF(QPointF(clip.left() - margin, qMax<qreal>(0, clip.top() - top)),
                                      QPointF(clip.right() - margin, clip.bottom() - top)));
-        paintParagraph(painter, ShownParagraph{block, top, index.at(number).width}, context, clip, caretWidth);
+        paintParagraph(painter, ShownParagraph{block, top, index.at(number).width}, context, clip,
+                       PaintStyle{caretWidth, marksInvisibles});
         block = block.next();
     }
     if (!calibrated)

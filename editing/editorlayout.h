@@ -78,6 +78,10 @@ public:
 
     int cursorWidth() const { return caretWidth; }
     void setCursorWidth(int width) { caretWidth = width; }
+    // Whether invisible characters, spaces at line ends and paragraph ends
+    // are drawn with marks of their own; they change nothing else.
+    bool marksInvisibleCharacters() const { return marksInvisibles; }
+    void setMarksInvisibleCharacters(bool on);
     bool contentHasAlignment() const { return hasAlignment; }
 
 protected:
@@ -193,6 +197,7 @@ private:
     bool preparingPaint = false; // sizes are told after the paint, not during it
     QSizeF reportedSize;
     int caretWidth = 1;
+    bool marksInvisibles = false;
 
     QPointer<QTextEdit> editor;
     // Mutable as the paragraphs are: laying one out above the view, which a

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editing/paragraphpainter.h"
 
+#include "editing/invisiblecharacters.h"
 #include "editing/paragraphlines.h"
+#include "editing/textlines.h"
 
 #include <QGlyphRun>
 #include <QPainter>
+#include <QPainterPath>
+#include <QTextDocument>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -44,6 +48,18 @@ QVector<QTextLayout::FormatRange> selectionsIn(const QTextBlock &block,
     return ranges;
 }
 
+// The text positions of `line` whose glyphs may be in `clip`: bidirectional
+// reordering keeps what is in view within a few runs of the characters at the
+// view's edges.
+QPair<int, int> positionsNear(const QTextLine &line, const QRectF &clip, const QPointF &origin)
+{
+    constexpr int reorderReach = 256;
+    const int atLeft = line.xToCursor(clip.left() - origin.x());
+    const int atRight = line.xToCursor(clip.right() - origin.x());
+    return {qMax(line.textStart(), qMin(atLeft, atRight) - reorderReach),
+            qMin(endOf(line), qMax(atLeft, atRight) + reorderReach)};
+}
+
 // Of a line many screens wide only the glyphs in view are drawn, selected or
 // not: drawing a whole line of 100 KB takes tens of milliseconds, on every
 // paint, caret blinks too. They are drawn near the painter's origin, as glyphs
@@ -63,13 +79,9 @@ void drawLinesInView(QPainter *painter, const QTextLayout *layout, bool complete
             line.draw(painter, origin);
             continue;
         }
-        // Bidirectional reordering keeps what is in view within a few runs of
-        // the characters at the view's edges.
-        constexpr int reorderReach = 256;
-        const int atLeft = line.xToCursor(clip.left() - origin.x());
-        const int atRight = line.xToCursor(clip.right() - origin.x());
-        const int from = qMax(line.textStart(), qMin(atLeft, atRight) - reorderReach);
-        const int to = qMin(line.textStart() + line.textLength(), qMax(atLeft, atRight) + reorderReach);
+        const QPair<int, int> near = positionsNear(line, clip, origin);
+        const int from = near.first;
+        const int to = near.second;
         const qreal shift = std::floor(clip.left());
         const QPointF offset = origin - QPointF(shift, 0);
         painter->save();
@@ -135,13 +147,192 @@ void drawLinesInView(QPainter *painter, const QTextLayout *layout, bool complete
     }
 }
 
+// Draws the mark of one invisible character, or of a space at a line's end
+// (`kind` None), between `left` and `right` on the line whose baseline is at
+// `baseline`, `size` being about the height of a small letter.
+void drawMark(QPainter *painter, InvisibleKind kind, qreal left, qreal right, qreal baseline, qreal size,
+              bool rightToLeftLine)
+{
+    const qreal middle = (left + right) / 2;
+    const qreal top = baseline - size;
+    const qreal half = size / 2;
+    const auto arrow = [&](qreal from, qreal to, qreal y) {
+        const qreal head = (to > from ? -1 : 1) * size / 3;
+        painter->drawLine(QPointF(from, y), QPointF(to, y));
+        painter->drawLine(QPointF(to, y), QPointF(to + head, y - size / 4));
+        painter->drawLine(QPointF(to, y), QPointF(to + head, y + size / 4));
+    };
+    // An opening bracket pointing into the text it opens; round for isolates.
+    const auto opener = [&](bool towardsRight, bool round) {
+        const qreal reach = (towardsRight ? 1 : -1) * size / 3;
+        QPainterPath path;
+        path.moveTo(middle + reach, top);
+        if (round) {
+            path.quadTo(middle - reach / 2, baseline - half, middle + reach, baseline + size / 4);
+        } else {
+            path.lineTo(middle, top);
+            path.lineTo(middle, baseline + size / 4);
+            path.lineTo(middle + reach, baseline + size / 4);
+        }
+        painter->drawPath(path);
+    };
+    const auto closer = [&](bool round) {
+        QPainterPath path;
+        path.moveTo(middle - size / 3, baseline - half);
+        if (round) {
+            path.quadTo(middle, baseline + half, middle + size / 3, baseline - half);
+        } else {
+            path.lineTo(middle - size / 3, baseline + size / 4);
+            path.lineTo(middle + size / 3, baseline + size / 4);
+            path.lineTo(middle + size / 3, baseline - half);
+        }
+        painter->drawPath(path);
+    };
+    const auto dot = [&](qreal radius, qreal y) {
+        painter->save();
+        painter->setBrush(painter->pen().color());
+        painter->drawEllipse(QPointF(middle, y), radius, radius);
+        painter->restore();
+    };
+    switch (kind) {
+    case InvisibleKind::None: // a space at a line's end
+        dot(size / 10, baseline - half);
+        break;
+    case InvisibleKind::NonJoiner:
+        painter->drawLine(QPointF(middle, top), QPointF(middle, baseline + size / 4));
+        break;
+    case InvisibleKind::Joiner:
+        painter->drawLine(QPointF(middle, top), QPointF(middle, baseline + size / 4));
+        painter->drawLine(QPointF(middle - size / 4, top + size / 4), QPointF(middle + size / 4, top + size / 4));
+        break;
+    case InvisibleKind::LeftToRightMark:
+        arrow(middle, middle + size * 0.6, top);
+        break;
+    case InvisibleKind::RightToLeftMark:
+        arrow(middle, middle - size * 0.6, top);
+        break;
+    case InvisibleKind::ArabicLetterMark:
+        arrow(middle, middle - size * 0.6, top);
+        painter->drawLine(QPointF(middle, top - size / 4), QPointF(middle, top + size / 4));
+        break;
+    case InvisibleKind::LeftToRightOpener:
+        opener(true, false);
+        break;
+    case InvisibleKind::RightToLeftOpener:
+        opener(false, false);
+        break;
+    case InvisibleKind::LeftToRightIsolate:
+        opener(true, true);
+        break;
+    case InvisibleKind::RightToLeftIsolate:
+        opener(false, true);
+        break;
+    case InvisibleKind::FirstStrongIsolate:
+        opener(true, true);
+        opener(false, true);
+        break;
+    case InvisibleKind::PopFormatting:
+        closer(false);
+        break;
+    case InvisibleKind::PopIsolate:
+        closer(true);
+        break;
+    case InvisibleKind::NoBreakSpace:
+        dot(size / 6, top);
+        break;
+    case InvisibleKind::NarrowNoBreakSpace:
+        dot(size / 10, top);
+        break;
+    case InvisibleKind::Tab:
+        if (rightToLeftLine)
+            arrow(right - size / 4, left + size / 4, baseline - half);
+        else
+            arrow(left + size / 4, right - size / 4, baseline - half);
+        break;
+    case InvisibleKind::LineSeparator:
+        arrow(middle + (rightToLeftLine ? -1 : 1) * half, middle - (rightToLeftLine ? -1 : 1) * half, baseline - half / 2);
+        painter->drawLine(QPointF(middle + (rightToLeftLine ? -1 : 1) * half, baseline - half / 2),
+                          QPointF(middle + (rightToLeftLine ? -1 : 1) * half, top));
+        break;
+    }
+}
+
+// A pilcrow after the paragraph's last line, beyond the side the paragraph's
+// direction ends its lines on.
+void drawParagraphEnd(QPainter *painter, const QTextLine &line, const QPointF &origin, qreal size, bool rightToLeft)
+{
+    const QRectF text = line.naturalTextRect();
+    const qreal x = origin.x() + (rightToLeft ? text.left() : text.right());
+    const qreal baseline = origin.y() + line.y() + line.ascent();
+    const qreal width = size * 0.6;
+    const qreal from = rightToLeft ? x - size / 3 - width : x + size / 3;
+    QPainterPath path;
+    path.moveTo(from + width, baseline);
+    path.lineTo(from + width, baseline - size * 1.2);
+    path.lineTo(from + width / 3, baseline - size * 1.2);
+    path.arcTo(QRectF(from, baseline - size * 1.2, width * 2 / 3, size * 0.6), 90, 180);
+    path.lineTo(from + width * 2 / 3, baseline - size * 0.6);
+    path.moveTo(from + width * 2 / 3, baseline);
+    path.lineTo(from + width * 2 / 3, baseline - size * 1.2);
+    painter->drawPath(path);
+}
+
+// Marks the invisible characters of the paragraph's lines in `clip`, over the
+// text, in a colour between the text's and the background's.
+void drawInvisibleMarks(QPainter *painter, const QTextBlock &block, const QRectF &clip,
+                        const QAbstractTextDocumentLayout::PaintContext &context)
+{
+    const QTextLayout *layout = block.layout();
+    const QTextDocument *document = block.document();
+    const QPointF origin = layout->position();
+    const bool rightToLeft = layout->textOption().textDirection() == Qt::RightToLeft;
+    const QColor text = context.palette.color(QPalette::Text);
+    const QColor base = context.palette.color(QPalette::Base);
+    const QColor muted((text.red() + base.red()) / 2, (text.green() + base.green()) / 2,
+                       (text.blue() + base.blue()) / 2);
+    painter->save();
+    painter->setPen(QPen(muted, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter->setBrush(Qt::NoBrush);
+    painter->setRenderHint(QPainter::Antialiasing);
+    const int textLength = block.length() - 1;
+    const int lastLine = layout->lineCount() - 1;
+    for (int i = 0; i <= lastLine; ++i) {
+        const QTextLine line = layout->lineAt(i);
+        const qreal y = origin.y() + line.y();
+        if (y + line.height() < clip.top() || y > clip.bottom())
+            continue;
+        const qreal size = line.ascent() * 0.55;
+        const qreal baseline = y + line.ascent();
+        const QPair<int, int> range = line.naturalTextWidth() <= wideLine ? qMakePair(line.textStart(), endOf(line))
+                                                                          : positionsNear(line, clip, origin);
+        // Spaces at the line's end are marked as well: nothing else shows them.
+        int trailingFrom = endOf(line);
+        while (trailingFrom > line.textStart()
+               && document->characterAt(block.position() + trailingFrom - 1) == QLatin1Char(' '))
+            --trailingFrom;
+        for (int position = range.first; position < range.second; ++position) {
+            const QChar c = document->characterAt(block.position() + position);
+            const InvisibleKind kind = invisibleKindOf(c);
+            if (kind == InvisibleKind::None && !(c == QLatin1Char(' ') && position >= trailingFrom))
+                continue;
+            const qreal before = origin.x() + line.cursorToX(position);
+            const qreal after = origin.x() + line.cursorToX(position + 1);
+            drawMark(painter, kind, qMin(before, after), qMax(before, after), baseline, size, rightToLeft);
+        }
+        if (i == lastLine && endOf(line) >= textLength)
+            drawParagraphEnd(painter, line, origin, size, rightToLeft);
+    }
+    painter->restore();
+}
+
 } // namespace
 
 // The raster engine loses glyphs placed at coordinates of 2^23 and beyond, even
 // when the painter's translation brings them back into view: the painter is moved
 // to the paragraph's top, in double precision, and the paragraph drawn near zero.
 void paintParagraph(QPainter *painter, const ShownParagraph &paragraph,
-                    const QAbstractTextDocumentLayout::PaintContext &context, const QRectF &clip, int caretWidth)
+                    const QAbstractTextDocumentLayout::PaintContext &context, const QRectF &clip,
+                    const PaintStyle &style)
 {
     const QTextBlock &block = paragraph.block;
     QTextLayout *layout = block.layout();
@@ -154,8 +345,10 @@ void paintParagraph(QPainter *painter, const ShownParagraph &paragraph,
                         selections);
     else
         layout->draw(painter, QPointF(0, 0), selections, localClip);
+    if (style.marksInvisibles)
+        drawInvisibleMarks(painter, block, localClip, context);
     const int cursor = context.cursorPosition - block.position();
     if (cursor >= 0 && cursor < block.length())
-        layout->drawCursor(painter, QPointF(0, 0), cursor, caretWidth);
+        layout->drawCursor(painter, QPointF(0, 0), cursor, style.caretWidth);
     painter->restore();
 }

@@ -16,11 +16,21 @@ struct ShownParagraph
     qreal width = 0; // of its widest line
 };
 
-// Paints the paragraph's text, the selections of `context` in it and the caret
-// when it is there (`caretWidth` wide), as the toolkit's layout paints them,
-// inside `clip` (in the document). Of a line many screens wide only the glyphs
-// in view are drawn.
+// How paragraphs are painted beside their text.
+struct PaintStyle
+{
+    int caretWidth = 1;
+    // Whether the characters of invisiblecharacters.h, spaces at a line's end
+    // and the paragraph's end get marks of their own.
+    bool marksInvisibles = false;
+};
+
+// Paints the paragraph's text, the selections of `context` in it, the marks of
+// its invisible characters when `style` asks for them, and the caret when it
+// is there, as the toolkit's layout paints them, inside `clip` (in the
+// document). Of a line many screens wide only the glyphs in view are drawn.
 void paintParagraph(QPainter *painter, const ShownParagraph &paragraph,
-                    const QAbstractTextDocumentLayout::PaintContext &context, const QRectF &clip, int caretWidth);
+                    const QAbstractTextDocumentLayout::PaintContext &context, const QRectF &clip,
+                    const PaintStyle &style);
 
 #endif

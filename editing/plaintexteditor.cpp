@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editing/plaintexteditor.h"
 
+#include "editing/editorlayout.h"
+#include "editing/invisiblecharacters.h"
 #include "search/searchcache.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QToolTip>
 
 namespace {
 
@@ -91,4 +96,47 @@ void PlainTextEditor::contextMenuEvent(QContextMenuEvent *event)
 {
     emit aboutToEdit();
     QTextEdit::contextMenuEvent(event);
+}
+
+QString PlainTextEditor::invisibleCharacterAt(const QPoint &point) const
+{
+    const auto *layout = qobject_cast<const EditorLayout *>(document()->documentLayout());
+    if (!layout || !layout->marksInvisibleCharacters())
+        return QString();
+    const QTextCursor hit = cursorForPosition(point);
+    // A mark stands over its character, or where one without width sits,
+    // between the characters on either side: a few pixels either way.
+    constexpr int reach = 4;
+    for (int position : {hit.position(), hit.position() - 1}) {
+        if (position < 0 || position >= document()->characterCount() - 1)
+            continue;
+        const QChar c = document()->characterAt(position);
+        if (invisibleKindOf(c) == InvisibleKind::None)
+            continue;
+        QTextCursor before(document());
+        before.setPosition(position);
+        QTextCursor after(document());
+        after.setPosition(position + 1);
+        const QRect from = cursorRect(before);
+        const QRect to = cursorRect(after);
+        const int left = qMin(from.left(), to.left()) - reach;
+        const int right = qMax(from.left(), to.left()) + reach;
+        if (point.x() >= left && point.x() <= right && point.y() >= from.top() && point.y() <= from.bottom())
+            return invisibleCharacterName(c);
+    }
+    return QString();
+}
+
+bool PlainTextEditor::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QString name = invisibleCharacterAt(help->pos());
+        if (name.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), name, viewport());
+        return true;
+    }
+    return QTextEdit::viewportEvent(event);
 }

@@ -14,11 +14,16 @@ class PlainTextEditor : public QTextEdit
 public:
     explicit PlainTextEditor(QWidget *parent = nullptr);
 
+    // The name of the invisible character whose mark is at `point` of the
+    // view, while the layout marks them; empty where there is none.
+    QString invisibleCharacterAt(const QPoint &point) const;
+
 signals:
     // The user is about to change the text through the editor itself.
     void aboutToEdit();
 
 protected:
+    bool viewportEvent(QEvent *event) override;
     QMimeData *createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData *source) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -122,7 +122,7 @@ MainWindow *BadSettingsTest::start()
 }
 
 // The window is up with the file in it, paints, takes typing, and closes
-// writing all five keys.
+// writing all six keys.
 void BadSettingsTest::checkUsable(MainWindow *window)
 {
     Ui_MainWindow *ui = MainWindowProbe::ui(*window);
@@ -137,7 +137,7 @@ void BadSettingsTest::checkUsable(MainWindow *window)
     QVERIFY(window->close());
     QCOMPARE(modals.titles(), QStringList{"Exit"});
     QSettings settings(settingsOrganisation(), settingsApplication());
-    QCOMPARE(settings.allKeys().size(), 5);
+    QCOMPARE(settings.allKeys().size(), 6);
 }
 
 void BadSettingsTest::windowArrangement_data()
@@ -366,12 +366,12 @@ void BadSettingsTest::font()
              shown);
 }
 
-// Damage in all five keys together: the program starts, works, and the next
+// Damage in all six keys together: the program starts, works, and the next
 // run reads back what this one wrote.
 void BadSettingsTest::everyKeyAtOnce()
 {
     QVERIFY(writeStore("geometry=" + storedBytes(absurdGeometry()) + "\nwindowState=1, 2\nFullAddress=@Invalid()\n"
-                       "Wrap=1, 2\nfont=@Variant(\\x7f\\xff\\xff\\xff)"));
+                       "Wrap=1, 2\nfont=@Variant(\\x7f\\xff\\xff\\xff)\nInvisibleCharacters=@Variant(\\xff\\xff)"));
     MainWindow *first = start();
     checkUsable(first);
 
@@ -381,6 +381,7 @@ void BadSettingsTest::everyKeyAtOnce()
     QCOMPARE(checkedLayoutActions(ui), QStringList{"actionRight_To_Left"});
     QCOMPARE(ui->textEdit->font(), MainWindowProbe::ui(*first)->textEdit->font());
     QCOMPARE(ui->actionFull_Address->isChecked(), false);
+    QCOMPARE(ui->actionShow_Invisible_Characters->isChecked(), false);
 }
 
 KIVO_TEST_MAIN(BadSettingsTest)

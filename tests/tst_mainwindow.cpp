@@ -96,6 +96,9 @@ void MainWindowTest::actions_data()
     row("actionReload", "Reload", "F5", "Reload", true);
     row("actionFull_Address", "Show Full Address in Title Bar", "", "Show Full Address in Title Bar", false,
         true, true, false);
+    row("actionShow_Invisible_Characters", "Show Invisible Characters", "Ctrl+F10",
+        "Mark the joiners, directional marks, embeddings, isolates, no-break spaces, tabs and line ends", false, true,
+        true, false);
     row("actionWord_Wrap", "Wrapped - Auto", "", "Wrapped - Auto", true, true, true, true);
     row("actionFont", "Font...", "", "Font", false);
     row("actionLeft_To_Right", "No Wrap - Left-to-Right", "", "No Wrap - Left-to-Right", true, true, true, false);
@@ -147,7 +150,7 @@ void MainWindowTest::menusAndToolBars()
     QCOMPARE(entries(ui->menuEdit), editEntries);
     QCOMPARE(entries(ui->menuView), (QStringList{"actionWord_Wrap", "actionLeft_To_Right", "actionRight_To_Left",
                                                  "-", "actionFont"}));
-    QCOMPARE(entries(ui->menuView_2), QStringList{"actionFull_Address"});
+    QCOMPARE(entries(ui->menuView_2), (QStringList{"actionFull_Address", "actionShow_Invisible_Characters"}));
     QCOMPARE(entries(ui->menuHelp), (QStringList{"actionAbout", "actionAbout_Qt"}));
     QVERIFY(!ui->menuBar->isNativeMenuBar());
 

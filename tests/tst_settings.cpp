@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/settings.h"
 #include "app/startup.h"
+#include "editing/editorlayout.h"
 #include "testsupport.h"
 
 #include <QDockWidget>
@@ -36,7 +37,7 @@ QStringList storedKeys()
 QStringList allKeys()
 {
     QStringList keys{settingsKey::geometry, settingsKey::windowState, settingsKey::fullAddress,
-                     settingsKey::layoutMode, settingsKey::font};
+                     settingsKey::layoutMode, settingsKey::font, settingsKey::invisibleCharacters};
     keys.sort();
     return keys;
 }
@@ -123,6 +124,7 @@ void SettingsTest::firstRunDefaults()
     QCOMPARE(window->windowTitle(), QStringLiteral("Untitled - Kivo"));
     QCOMPARE(window->size(), QSize(558, 232));
     QVERIFY(!ui->actionFull_Address->isChecked());
+    QVERIFY(!ui->actionShow_Invisible_Characters->isChecked());
     QCOMPARE(checkedLayoutActions(ui), QStringList{"actionWord_Wrap"});
     QCOMPARE(ui->textEdit->font().family(), QStringLiteral("Times New Roman"));
     QCOMPARE(ui->textEdit->font().pointSize(), 14);
@@ -138,16 +140,18 @@ void SettingsTest::roundTrip_data()
 {
     QTest::addColumn<LayoutMode>("mode");
     QTest::addColumn<bool>("fullAddress");
+    QTest::addColumn<bool>("invisibles");
 
-    QTest::newRow("wrapped, file name") << LayoutMode::WrappedAuto << false;
-    QTest::newRow("left-to-right, full path") << LayoutMode::NoWrapLeftToRight << true;
-    QTest::newRow("right-to-left, full path") << LayoutMode::NoWrapRightToLeft << true;
+    QTest::newRow("wrapped, file name") << LayoutMode::WrappedAuto << false << true;
+    QTest::newRow("left-to-right, full path") << LayoutMode::NoWrapLeftToRight << true << false;
+    QTest::newRow("right-to-left, full path") << LayoutMode::NoWrapRightToLeft << true << true;
 }
 
 void SettingsTest::roundTrip()
 {
     QFETCH(LayoutMode, mode);
     QFETCH(bool, fullAddress);
+    QFETCH(bool, invisibles);
     QFont font(QStringLiteral("DejaVu Sans"), 20);
     font.setItalic(true);
 
@@ -155,6 +159,8 @@ void SettingsTest::roundTrip()
     Ui_MainWindow *ui = MainWindowProbe::ui(*first);
     if (fullAddress)
         ui->actionFull_Address->trigger();
+    if (invisibles)
+        ui->actionShow_Invisible_Characters->trigger();
     layoutAction(ui, mode)->trigger();
     first->setEditorFont(font);
     first->resize(640, 300);
@@ -167,6 +173,10 @@ void SettingsTest::roundTrip()
     MainWindow *second = start({"kivo", path});
     ui = MainWindowProbe::ui(*second);
     QCOMPARE(ui->actionFull_Address->isChecked(), fullAddress);
+    QCOMPARE(ui->actionShow_Invisible_Characters->isChecked(), invisibles);
+    // The file opened has a layout of its own, which marks them as the action says.
+    QCOMPARE(qobject_cast<EditorLayout *>(ui->textEdit->document()->documentLayout())->marksInvisibleCharacters(),
+             invisibles);
     QCOMPARE(second->windowTitle(),
              (fullAddress ? path : QStringLiteral("notes.txt")) + QStringLiteral(" - Kivo"));
     QCOMPARE(checkedLayoutActions(ui), QStringList{layoutAction(ui, mode)->objectName()});

@@ -45,6 +45,81 @@
     </message>
 </context>
 <context>
+    <name>InvisibleCharacters</name>
+    <message>
+        <source>CHARACTER TABULATION</source>
+        <translation>محرف الجدولة</translation>
+    </message>
+    <message>
+        <source>NO-BREAK SPACE</source>
+        <translation>مسافة غير فاصلة</translation>
+    </message>
+    <message>
+        <source>ARABIC LETTER MARK</source>
+        <translation>علامة الحرف العربي</translation>
+    </message>
+    <message>
+        <source>ZERO WIDTH NON-JOINER</source>
+        <translation>محرف عدم الوصل الصفري العرض</translation>
+    </message>
+    <message>
+        <source>ZERO WIDTH JOINER</source>
+        <translation>محرف الوصل الصفري العرض</translation>
+    </message>
+    <message>
+        <source>LEFT-TO-RIGHT MARK</source>
+        <translation>علامة من اليسار إلى اليمين</translation>
+    </message>
+    <message>
+        <source>RIGHT-TO-LEFT MARK</source>
+        <translation>علامة من اليمين إلى اليسار</translation>
+    </message>
+    <message>
+        <source>LINE SEPARATOR</source>
+        <translation>فاصل الأسطر</translation>
+    </message>
+    <message>
+        <source>LEFT-TO-RIGHT EMBEDDING</source>
+        <translation>تضمين من اليسار إلى اليمين</translation>
+    </message>
+    <message>
+        <source>RIGHT-TO-LEFT EMBEDDING</source>
+        <translation>تضمين من اليمين إلى اليسار</translation>
+    </message>
+    <message>
+        <source>POP DIRECTIONAL FORMATTING</source>
+        <translation>إنهاء التنسيق الاتجاهي</translation>
+    </message>
+    <message>
+        <source>LEFT-TO-RIGHT OVERRIDE</source>
+        <translation>فرض من اليسار إلى اليمين</translation>
+    </message>
+    <message>
+        <source>RIGHT-TO-LEFT OVERRIDE</source>
+        <translation>فرض من اليمين إلى اليسار</translation>
+    </message>
+    <message>
+        <source>NARROW NO-BREAK SPACE</source>
+        <translation>مسافة ضيقة غير فاصلة</translation>
+    </message>
+    <message>
+        <source>LEFT-TO-RIGHT ISOLATE</source>
+        <translation>عزل من اليسار إلى اليمين</translation>
+    </message>
+    <message>
+        <source>RIGHT-TO-LEFT ISOLATE</source>
+        <translation>عزل من اليمين إلى اليسار</translation>
+    </message>
+    <message>
+        <source>FIRST STRONG ISOLATE</source>
+        <translation>عزل باتجاه أول حرف قوي</translation>
+    </message>
+    <message>
+        <source>POP DIRECTIONAL ISOLATE</source>
+        <translation>إنهاء العزل الاتجاهي</translation>
+    </message>
+</context>
+<context>
     <name>LoadProgress</name>
     <message>
         <source>Loading %1…</source>
@@ -406,6 +481,14 @@ Save it as UTF-8 instead?</source>
     <message>
         <source>Your edits to %1 are back on its text as it was; saving them replaces what it holds now.</source>
         <translation>عادت تعديلاتك على نص %1 كما كان؛ وحفظها يحلّ محلّ ما فيه الآن.</translation>
+    </message>
+    <message>
+        <source>Show Invisible Characters</source>
+        <translation>إظهار المحارف غير المرئية</translation>
+    </message>
+    <message>
+        <source>Mark the joiners, directional marks, embeddings, isolates, no-break spaces, tabs and line ends</source>
+        <translation>تعليم محارف الوصل وعلامات الاتجاه والتضمين والعزل والمسافات غير الفاصلة والجدولة ونهايات الأسطر</translation>
     </message>
 </context>
 <context>

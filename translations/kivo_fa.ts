@@ -45,6 +45,81 @@
     </message>
 </context>
 <context>
+    <name>InvisibleCharacters</name>
+    <message>
+        <source>CHARACTER TABULATION</source>
+        <translation>جدول‌بندی (تب)</translation>
+    </message>
+    <message>
+        <source>NO-BREAK SPACE</source>
+        <translation>فاصلهٔ نشکن</translation>
+    </message>
+    <message>
+        <source>ARABIC LETTER MARK</source>
+        <translation>نشانهٔ حرف عربی</translation>
+    </message>
+    <message>
+        <source>ZERO WIDTH NON-JOINER</source>
+        <translation>نیم‌فاصله (ناپیوندگر بی‌پهنا)</translation>
+    </message>
+    <message>
+        <source>ZERO WIDTH JOINER</source>
+        <translation>پیوندگر بی‌پهنا</translation>
+    </message>
+    <message>
+        <source>LEFT-TO-RIGHT MARK</source>
+        <translation>نشانهٔ چپ‌به‌راست</translation>
+    </message>
+    <message>
+        <source>RIGHT-TO-LEFT MARK</source>
+        <translation>نشانهٔ راست‌به‌چپ</translation>
+    </message>
+    <message>
+        <source>LINE SEPARATOR</source>
+        <translation>جداکنندهٔ سطر</translation>
+    </message>
+    <message>
+        <source>LEFT-TO-RIGHT EMBEDDING</source>
+        <translation>جاسازی چپ‌به‌راست</translation>
+    </message>
+    <message>
+        <source>RIGHT-TO-LEFT EMBEDDING</source>
+        <translation>جاسازی راست‌به‌چپ</translation>
+    </message>
+    <message>
+        <source>POP DIRECTIONAL FORMATTING</source>
+        <translation>پایان قالب‌بندی جهت</translation>
+    </message>
+    <message>
+        <source>LEFT-TO-RIGHT OVERRIDE</source>
+        <translation>تحمیل چپ‌به‌راست</translation>
+    </message>
+    <message>
+        <source>RIGHT-TO-LEFT OVERRIDE</source>
+        <translation>تحمیل راست‌به‌چپ</translation>
+    </message>
+    <message>
+        <source>NARROW NO-BREAK SPACE</source>
+        <translation>فاصلهٔ نشکن باریک</translation>
+    </message>
+    <message>
+        <source>LEFT-TO-RIGHT ISOLATE</source>
+        <translation>جداسازی چپ‌به‌راست</translation>
+    </message>
+    <message>
+        <source>RIGHT-TO-LEFT ISOLATE</source>
+        <translation>جداسازی راست‌به‌چپ</translation>
+    </message>
+    <message>
+        <source>FIRST STRONG ISOLATE</source>
+        <translation>جداسازی با جهت نخستین حرف</translation>
+    </message>
+    <message>
+        <source>POP DIRECTIONAL ISOLATE</source>
+        <translation>پایان جداسازی جهت</translation>
+    </message>
+</context>
+<context>
     <name>LoadProgress</name>
     <message>
         <source>Loading %1…</source>
@@ -406,6 +481,14 @@ Save it as UTF-8 instead?</source>
     <message>
         <source>Your edits to %1 are back on its text as it was; saving them replaces what it holds now.</source>
         <translation>ویرایش‌های شما روی متن پیشین %1 بازگشتند؛ ذخیرهٔ آن‌ها جای محتوای کنونی پرونده را می‌گیرد.</translation>
+    </message>
+    <message>
+        <source>Show Invisible Characters</source>
+        <translation>نمایش نویسه‌های نامرئی</translation>
+    </message>
+    <message>
+        <source>Mark the joiners, directional marks, embeddings, isolates, no-break spaces, tabs and line ends</source>
+        <translation>نشان دادن پیوندگرها، نشانه‌های جهت، جاسازی‌ها، جداسازی‌ها، فاصله‌های نشکن، تب‌ها و پایان سطرها</translation>
     </message>
 </context>
 <context>
