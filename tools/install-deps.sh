@@ -7,8 +7,8 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake
-    qtbase5-dev qtbase5-dev-tools qtbase5-private-dev
+    build-essential cmake pkg-config
+    qtbase5-dev qtbase5-dev-tools qtbase5-private-dev libhunspell-dev
     famfamfam-silk
     fonts-liberation2
     qttools5-dev qttools5-dev-tools qttranslations5-l10n fonts-sil-scheherazade
@@ -20,6 +20,7 @@ if [ "${1:-}" = --tests ]; then
         desktop-file-utils appstream dpkg-dev file binutils-mingw-w64-x86-64
         clang libclang-rt-dev
         libqt5svg5-dev lintian man-db fonts-noto-core
+        hunspell-en-us myspell-fa hunspell-ar
     )
 fi
 
