@@ -65,13 +65,13 @@ QVector<Range> addressesIn(const QString &paragraph)
     return addresses;
 }
 
-bool insideAny(const QVector<Range> &ranges, const Range &word)
+// Whether `word` overlaps one of `ranges`, which are in order, as the words
+// asked about are: `next` is where the last search stopped.
+bool insideAny(const QVector<Range> &ranges, const Range &word, int *next)
 {
-    for (const Range &range : ranges) {
-        if (word.start < range.end && range.start < word.end)
-            return true;
-    }
-    return false;
+    while (*next < ranges.size() && ranges.at(*next).end <= word.start)
+        ++*next;
+    return *next < ranges.size() && ranges.at(*next).start < word.end;
 }
 
 // The script the letters of `text` are all written in; false when it has none,
@@ -115,6 +115,7 @@ QVector<WordSegment> checkableWords(const QString &paragraph)
 {
     QVector<WordSegment> words;
     const QVector<Range> addresses = addressesIn(paragraph);
+    int nextAddress = 0;
     const auto addWord = [&](Range word) {
         while (word.start < word.end && paragraph.at(word.start).unicode() == zeroWidthNonJoiner)
             ++word.start;
@@ -122,7 +123,7 @@ QVector<WordSegment> checkableWords(const QString &paragraph)
             --word.end;
         WordScript script;
         if (word.start < word.end && scriptOfWord(paragraph.midRef(word.start, word.end - word.start), &script)
-            && !insideAny(addresses, word))
+            && !insideAny(addresses, word, &nextAddress))
             words.append({word.start, word.end - word.start, script});
     };
 
