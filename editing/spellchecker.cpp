@@ -160,7 +160,8 @@ QString SpellChecker::firstKnown(SpellingLanguage language, const QStringList &f
 }
 
 // A prefix or suffix typed apart from its word, where the two joined by a
-// non-joiner make a word: "می خواهم" for "می‌خواهم".
+// non-joiner make a word: "می خواهم" for "می‌خواهم". True when the two were
+// such a pair, misspelt or accepted as they stand.
 bool SpellChecker::checkPair(const QString &paragraph, const WordSegment &left, const WordSegment &right,
                              SpellingLanguage language, QVector<Misspelling> *found)
 {
@@ -169,10 +170,11 @@ bool SpellChecker::checkPair(const QString &paragraph, const WordSegment &left, 
         return false;
     const QString joined = zwnjJoinOf(paragraph.mid(left.position, left.length),
                                       paragraph.mid(right.position, right.length));
-    const int length = right.end() - left.position;
-    if (joined.isEmpty() || acceptedAsIs(paragraph.mid(left.position, length)) || !knows(language, joined))
+    if (joined.isEmpty() || !knows(language, joined))
         return false;
-    found->append({left.position, length, language, joined});
+    const int length = right.end() - left.position;
+    if (!acceptedAsIs(paragraph.mid(left.position, length)))
+        found->append({left.position, length, language, joined});
     return true;
 }
 

@@ -45,6 +45,17 @@ class Scratch
 public:
     QString path(const QString &name) const { return QDir(folder.path()).filePath(name); }
 
+    // A folder holding the installed English dictionary alone, which is read in
+    // a fraction of the time the three take.
+    QStringList englishOnly() const
+    {
+        for (const char *suffix : {".aff", ".dic"}) {
+            const QString name = QStringLiteral("en_US") + QLatin1String(suffix);
+            QFile::link(QStringLiteral("/usr/share/hunspell/") + name, path(name));
+        }
+        return {folder.path()};
+    }
+
 private:
     QTemporaryDir folder;
 };
@@ -76,6 +87,7 @@ private slots:
     void personalWordsLastAcrossCheckers();
     void personalWordsThatCannotBeWritten();
     void ignoredWordsLastAsLongAsTheChecker();
+    void ignoredStretchOfTwoWords();
 
 private:
     std::unique_ptr<Scratch> scratch;
@@ -333,17 +345,18 @@ void TestSpelling::personalWordsLastAcrossCheckers()
 {
     Scratch folder;
     const QString path = folder.path(QStringLiteral("config/kivo/words.txt"));
-    const QString paragraph = QStringLiteral("Kivoish کیووانه work");
+    const QString paragraph = QStringLiteral("Kivoish words, Qwertzy too");
     {
-        SpellChecker first(path);
+        SpellChecker first(path, folder.englishOnly());
         QVERIFY(first.waitUntilLoaded(30000));
-        QCOMPARE(misspeltTexts(first, paragraph), (QStringList{"Kivoish", "کیووانه"}));
+        QCOMPARE(misspeltTexts(first, paragraph), (QStringList{"Kivoish", "Qwertzy"}));
         QVERIFY(first.addToPersonalWords(QStringLiteral("Kivoish")));
         QVERIFY(first.addToPersonalWords(QStringLiteral("کیووانه")));
+        QVERIFY(first.addToPersonalWords(QStringLiteral("Qwertzy")));
         QCOMPARE(misspeltTexts(first, paragraph), QStringList());
     }
-    QCOMPARE(readBytes(path), QStringLiteral("Kivoish\nکیووانه\n").toUtf8());
-    SpellChecker second(path);
+    QCOMPARE(readBytes(path), QStringLiteral("Kivoish\nQwertzy\nکیووانه\n").toUtf8());
+    SpellChecker second(path, folder.englishOnly());
     QVERIFY(second.waitUntilLoaded(30000));
     QCOMPARE(misspeltTexts(second, paragraph), QStringList());
 }
@@ -352,7 +365,7 @@ void TestSpelling::personalWordsThatCannotBeWritten()
 {
     Scratch folder;
     QVERIFY(writeBytes(folder.path(QStringLiteral("file")), "not a folder\n"));
-    SpellChecker checker(folder.path(QStringLiteral("file/words.txt")));
+    SpellChecker checker(folder.path(QStringLiteral("file/words.txt")), folder.englishOnly());
     QVERIFY(checker.waitUntilLoaded(30000));
     QVERIFY(!checker.addToPersonalWords(QStringLiteral("Kivoish")));
     QCOMPARE(misspeltTexts(checker, QStringLiteral("Kivoish")), QStringList());
@@ -363,19 +376,27 @@ void TestSpelling::ignoredWordsLastAsLongAsTheChecker()
 {
     Scratch folder;
     const QString path = folder.path(QStringLiteral("words.txt"));
-    const QString paragraph = QStringLiteral("Kivoish میخواهم و می خواهم");
+    const QString paragraph = QStringLiteral("Kivoish and Qwertzy");
     {
-        SpellChecker first(path);
+        SpellChecker first(path, folder.englishOnly());
         QVERIFY(first.waitUntilLoaded(30000));
         first.ignore(QStringLiteral("Kivoish"));
-        first.ignore(QStringLiteral("میخواهم"));
-        first.ignore(QStringLiteral("می خواهم"));
-        QCOMPARE(misspeltTexts(first, paragraph), QStringList());
+        QCOMPARE(misspeltTexts(first, paragraph), QStringList{"Qwertzy"});
     }
     QVERIFY(!QFile::exists(path));
-    SpellChecker second(path);
+    SpellChecker second(path, folder.englishOnly());
     QVERIFY(second.waitUntilLoaded(30000));
-    QCOMPARE(misspeltTexts(second, paragraph), (QStringList{"Kivoish", "میخواهم", "می خواهم"}));
+    QCOMPARE(misspeltTexts(second, paragraph), (QStringList{"Kivoish", "Qwertzy"}));
+}
+
+// A prefix or suffix typed apart is ignored as the stretch it makes with its
+// word, the word written joined up still misspelt.
+void TestSpelling::ignoredStretchOfTwoWords()
+{
+    const QString paragraph = QStringLiteral("خانه ها و خانهها");
+    QCOMPARE(misspeltTexts(*checker, paragraph), (QStringList{"خانه ها", "خانهها"}));
+    checker->ignore(QStringLiteral("خانه ها"));
+    QCOMPARE(misspeltTexts(*checker, paragraph), QStringList{"خانهها"});
 }
 
 KIVO_TEST_MAIN(TestSpelling)
