@@ -98,12 +98,12 @@ bool scriptOfWord(const QStringRef &text, WordScript *script)
     return true;
 }
 
-// A segment that may belong to a word: one with a letter, a digit, a mark or a
-// non-joiner. Spaces and punctuation are not.
+// A segment with a letter, a digit or a mark: not spaces, punctuation or a
+// non-joiner alone.
 bool wordlike(const QStringRef &segment)
 {
     for (const QChar c : segment) {
-        if (c.isLetterOrNumber() || c.isMark() || c.unicode() == zeroWidthNonJoiner)
+        if (c.isLetterOrNumber() || c.isMark())
             return true;
     }
     return false;
@@ -117,8 +117,6 @@ QVector<WordSegment> checkableWords(const QString &paragraph)
     const QVector<Range> addresses = addressesIn(paragraph);
     int nextAddress = 0;
     const auto addWord = [&](Range word) {
-        while (word.start < word.end && paragraph.at(word.start).unicode() == zeroWidthNonJoiner)
-            ++word.start;
         while (word.end > word.start && paragraph.at(word.end - 1).unicode() == zeroWidthNonJoiner)
             --word.end;
         WordScript script;
@@ -128,23 +126,9 @@ QVector<WordSegment> checkableWords(const QString &paragraph)
     };
 
     QTextBoundaryFinder finder(QTextBoundaryFinder::Word, paragraph);
-    Range word{0, 0};
     for (int start = 0, end = finder.toNextBoundary(); end > 0; start = end, end = finder.toNextBoundary()) {
-        const QStringRef segment = paragraph.midRef(start, end - start);
-        if (!wordlike(segment)) {
-            addWord(word);
-            word = {end, end};
-            continue;
-        }
-        const bool joined = word.end == start && word.start < word.end
-                            && (paragraph.at(start - 1).unicode() == zeroWidthNonJoiner
-                                || segment.at(0).unicode() == zeroWidthNonJoiner);
-        if (!joined) {
-            addWord(word);
-            word.start = start;
-        }
-        word.end = end;
+        if (wordlike(paragraph.midRef(start, end - start)))
+            addWord({start, end});
     }
-    addWord(word);
     return words;
 }

@@ -23,9 +23,9 @@ struct WordSegment
 };
 
 // The words of `paragraph` worth checking, in order. Words are Unicode's word
-// segments, except that a zero-width non-joiner joins the pieces on either side
-// of it into one word (Persian writes it inside words) and combining marks
-// stay with their letters. Left out: segments without letters, those holding a
+// segments: a zero-width non-joiner, which Persian writes inside words, and
+// combining marks extend the letter before them, so neither ends a word (a
+// non-joiner at the end of a word is left out of it). Left out: segments without letters, those holding a
 // digit of any script, letters of both the Latin and the Arabic script, or
 // letters of neither, and whatever is part of an address (a URL, an e-mail
 // address, a path or a host or file name).

@@ -115,6 +115,8 @@ void TestSpelling::wordsOfAParagraph_data()
     QTest::newRow("non-joiner at a word's ends left out")
         << QString(zwnj + QStringLiteral("خانه") + zwnj + QStringLiteral(" ها"))
         << QStringList{"A:خانه", "A:ها"};
+    QTest::newRow("non-joiner after a space or punctuation") << QStringLiteral("خانه \u200Cها «\u200Cاین» x.\u200Cآن")
+                                                              << QStringList{"A:خانه", "A:ها", "A:این", "L:x", "A:آن"};
     QTest::newRow("no-break space parts words") << QStringLiteral("کتاب\u00A0خوب New\u00A0York")
                                                 << QStringList{"A:کتاب", "A:خوب", "L:New", "L:York"};
     QTest::newRow("ASCII digits") << QStringLiteral("page 12 of 3rd 4.5") << QStringList{"L:page", "L:of"};
