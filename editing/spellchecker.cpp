@@ -38,18 +38,18 @@ QStringList dictionaryNames(SpellingLanguage language)
     return {};
 }
 
-// The word as its dictionary holds it: Arabic script without its optional
-// vowel marks and stretching, Latin script with typographic apostrophes
-// written plain.
+// The word as its dictionary holds it: Arabic script is written without its
+// optional vowel marks and without stretching, which the Persian dictionary
+// does not leave out by itself.
 QString asInDictionary(const QString &word, SpellingLanguage language)
 {
+    if (language == SpellingLanguage::English)
+        return word;
     QString plain;
     plain.reserve(word.size());
     for (const QChar c : word) {
         const char16_t u = c.unicode();
-        if (language == SpellingLanguage::English)
-            plain.append(u == 0x2019 ? QChar(QLatin1Char('\'')) : c);
-        else if (!((u >= 0x064B && u <= 0x065F) || u == 0x0670 || u == 0x0640))
+        if (!((u >= 0x064B && u <= 0x065F) || u == 0x0670 || u == 0x0640))
             plain.append(c);
     }
     return plain;

@@ -29,15 +29,13 @@ bool hasInnerDot(const QString &token)
     return false;
 }
 
-// Whether a run of text between spaces reads as a URL, an e-mail address, a
-// path, or a host or file name. A single slash between words ("and/or") does
-// not make a path.
+// Whether a run of text between spaces reads as an address: a URL (which
+// holds "//" or a host name), an e-mail address, a path, or a host or file
+// name. A single slash between words ("and/or") does not make a path.
 bool looksLikeAddress(const QString &token)
 {
-    if (token.contains(QLatin1String("://")) || token.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
-        return true;
     const int at = token.indexOf(QLatin1Char('@'));
-    if (at > 0 && token.indexOf(QLatin1Char('.'), at) > at + 1)
+    if (at > 0 && at + 1 < token.size())
         return true;
     if (token.startsWith(QLatin1Char('/')) || token.startsWith(QLatin1String("~/")) || token.startsWith(QLatin1String("./"))
         || token.startsWith(QLatin1String("../")) || hasDriveLetter(token))
@@ -98,12 +96,12 @@ bool scriptOfWord(const QStringRef &text, WordScript *script)
     return true;
 }
 
-// A segment with a letter, a digit or a mark: not spaces, punctuation or a
+// A segment with a letter or a digit: not spaces, punctuation, marks or a
 // non-joiner alone.
 bool wordlike(const QStringRef &segment)
 {
     for (const QChar c : segment) {
-        if (c.isLetterOrNumber() || c.isMark())
+        if (c.isLetterOrNumber())
             return true;
     }
     return false;

@@ -132,10 +132,12 @@ void TestSpelling::wordsOfAParagraph_data()
     QTest::newRow("URL") << QStringLiteral("see https://example.com/a/b?q=word now (http://x.ir)")
                          << QStringList{"L:see", "L:now"};
     QTest::newRow("address starting www") << QStringLiteral("www.kivo-editor.org ok") << QStringList{"L:ok"};
-    QTest::newRow("e-mail address") << QStringLiteral("write to ali.rezaei@example.ir today")
-                                    << QStringList{"L:write", "L:to", "L:today"};
-    QTest::newRow("paths") << QStringLiteral("open /usr/share/hunspell or ~/notes C:\\Users\\ali ./run")
+    QTest::newRow("e-mail addresses") << QStringLiteral("write to ali.rezaei@example.ir or root@localhost today")
+                                      << QStringList{"L:write", "L:to", "L:or", "L:today"};
+    QTest::newRow("paths") << QStringLiteral("open /usr/share/hunspell or Users\\ali C:\\notes")
                            << QStringList{"L:open", "L:or"};
+    QTest::newRow("paths of one slash") << QStringLiteral("in /tmp ~/notes ./run ../up D:/work")
+                                        << QStringList{"L:in"};
     QTest::newRow("relative path") << QStringLiteral("docs/guide/intro نوشته") << QStringList{"A:نوشته"};
     QTest::newRow("host and file names") << QStringLiteral("visit example.com and readme.txt")
                                          << QStringList{"L:visit", "L:and"};
@@ -162,9 +164,16 @@ void TestSpelling::languageOfArabicScriptWords_data()
 
     const ArabicScriptChoice automatic = ArabicScriptChoice::Automatic;
     QTest::newRow("Persian letters") << QStringLiteral("پدر و مادر") << automatic << SpellingLanguage::Persian;
-    QTest::newRow("every Persian letter") << QStringLiteral("ی ک پ چ ژ گ") << automatic << SpellingLanguage::Persian;
+    // Each letter twice outweighs one of the other language.
+    for (const QChar letter : QStringLiteral("یکپچژگ")) {
+        QTest::addRow("Persian %04x", letter.unicode()) << QString(2, letter) + QStringLiteral(" ي") << automatic
+                                                        << SpellingLanguage::Persian;
+    }
+    for (const QChar letter : QStringLiteral("يكة")) {
+        QTest::addRow("Arabic %04x", letter.unicode()) << QString(2, letter) + QStringLiteral(" ی") << automatic
+                                                       << SpellingLanguage::Arabic;
+    }
     QTest::newRow("Arabic letters") << QStringLiteral("ذهب الولد إلى المدرسة") << automatic << SpellingLanguage::Arabic;
-    QTest::newRow("every Arabic letter") << QStringLiteral("ي ك ة") << automatic << SpellingLanguage::Arabic;
     QTest::newRow("more Arabic than Persian") << QStringLiteral("في مكتبة كبيرة، یک") << automatic
                                               << SpellingLanguage::Arabic;
     QTest::newRow("as many of each") << QStringLiteral("ی ي") << automatic << SpellingLanguage::Persian;
