@@ -31,38 +31,28 @@ HunspellDictionary::HunspellDictionary(const QString &affixPath, const QString &
 
 HunspellDictionary::~HunspellDictionary() = default;
 
-bool HunspellDictionary::encode(const QString &word, std::string *encoded) const
+std::string HunspellDictionary::encode(const QString &word) const
 {
-    if (!codec->canEncode(word))
-        return false;
-    *encoded = codec->fromUnicode(word).toStdString();
-    return true;
+    return codec->fromUnicode(word).toStdString();
 }
 
 bool HunspellDictionary::knows(const QString &word)
 {
-    std::string encoded;
-    if (!encode(word, &encoded))
-        return false;
+    const std::string encoded = encode(word);
     const std::lock_guard<std::mutex> turn(turns);
     return hunspell->spell(encoded);
 }
 
-QStringList HunspellDictionary::suggestionsFor(const QString &word, int most)
+QStringList HunspellDictionary::suggestionsFor(const QString &word)
 {
-    std::string encoded;
-    if (!encode(word, &encoded))
-        return {};
+    const std::string encoded = encode(word);
     std::vector<std::string> offered;
     {
         const std::lock_guard<std::mutex> turn(turns);
         offered = hunspell->suggest(encoded);
     }
     QStringList suggestions;
-    for (const std::string &suggestion : offered) {
-        if (suggestions.size() == most)
-            break;
+    for (const std::string &suggestion : offered)
         suggestions.append(codec->toUnicode(suggestion.data(), int(suggestion.size())));
-    }
     return suggestions;
 }

@@ -25,13 +25,14 @@ public:
     HunspellDictionary &operator=(const HunspellDictionary &) = delete;
 
     bool knows(const QString &word);
-    // At most `most` words the dictionary offers instead of `word`, best first.
-    QStringList suggestionsFor(const QString &word, int most);
+    // The words the dictionary offers instead of `word`, best first; up to
+    // fifteen, as Hunspell gives them.
+    QStringList suggestionsFor(const QString &word);
 
 private:
-    // False when the dictionary's encoding cannot write `word`, which it then
-    // cannot hold.
-    bool encode(const QString &word, std::string *encoded) const;
+    // `word` in the dictionary's encoding; a character it has no code for
+    // becomes a question mark, so the word is not the dictionary's.
+    std::string encode(const QString &word) const;
 
     std::unique_ptr<Hunspell> hunspell;
     QTextCodec *codec = nullptr;

@@ -61,7 +61,7 @@ bool onlySpaces(const QStringRef &text)
         if (c != QLatin1Char(' '))
             return false;
     }
-    return !text.isEmpty();
+    return true;
 }
 
 } // namespace
@@ -243,7 +243,7 @@ QVector<Replacement> SpellChecker::suggestionsFor(const QString &paragraph, cons
             words = before.value();
     }
     if (!seen) {
-        words = dictionary->suggestionsFor(plain, mostSuggestions);
+        words = dictionary->suggestionsFor(plain);
         const std::lock_guard<std::mutex> lock(kept);
         if (offered.size() >= mostKeptWords)
             offered.clear();

@@ -85,6 +85,7 @@ private slots:
 
     void noDictionaryFound();
     void personalWordsLastAcrossCheckers();
+    void personalWordsWrittenByHand();
     void personalWordsThatCannotBeWritten();
     void ignoredWordsLastAsLongAsTheChecker();
     void ignoredStretchOfTwoWords();
@@ -282,6 +283,7 @@ void TestSpelling::zwnjFormComesFirst()
     QVERIFY(suggestions.size() <= SpellChecker::mostSuggestions);
     const Replacement expected{int(paragraph.indexOf(misspelt)), int(misspelt.size()), replacement};
     QCOMPARE(suggestions.first(), expected);
+    QCOMPARE(suggestions.count(expected), 1);
 
     QString mended = paragraph;
     mended.replace(expected.position, expected.length, expected.text);
@@ -297,6 +299,7 @@ void TestSpelling::rightlySpeltTextIsNotFlagged_data()
     QTest::newRow("a plural the dictionary writes joined") << QStringLiteral("کتابها");
     QTest::newRow("a word beginning as the prefix does") << QStringLiteral("میز میدان");
     QTest::newRow("the prefix as a word before a word it does not join") << QStringLiteral("می ناب");
+    QTest::newRow("the prefix and a word with punctuation between") << QStringLiteral("می، خواهم");
     QTest::newRow("English") << QStringLiteral("The quick brown fox jumps over the lazy dog.");
 }
 
@@ -316,6 +319,12 @@ void TestSpelling::englishSuggestions()
     const QVector<Replacement> suggestions = checker->suggestionsFor(paragraph, found.first());
     QVERIFY(suggestions.size() <= SpellChecker::mostSuggestions);
     QVERIFY(suggestions.contains(Replacement{2, 7, QStringLiteral("spelling")}));
+
+    // The dictionary offers fifteen words for this one.
+    const QString many = QStringLiteral("ther");
+    const QVector<Replacement> first = checker->suggestionsFor(many, checker->misspellingsIn(many).value(0));
+    QCOMPARE(first.size(), SpellChecker::mostSuggestions);
+    QVERIFY(first.contains(Replacement{0, 4, QStringLiteral("the")}));
 }
 
 // A dictionary in Latin-1, as older ones are: words go to it and come from
@@ -356,20 +365,32 @@ void TestSpelling::personalWordsLastAcrossCheckers()
 {
     Scratch folder;
     const QString path = folder.path(QStringLiteral("config/kivo/words.txt"));
-    const QString paragraph = QStringLiteral("Kivoish words, Qwertzy too");
+    const QString paragraph = QStringLiteral("Kivoish words, Qwértzy too");
     {
         SpellChecker first(path, folder.englishOnly());
         QVERIFY(first.waitUntilLoaded(30000));
-        QCOMPARE(misspeltTexts(first, paragraph), (QStringList{"Kivoish", "Qwertzy"}));
+        QCOMPARE(misspeltTexts(first, paragraph), (QStringList{"Kivoish", "Qwértzy"}));
         QVERIFY(first.addToPersonalWords(QStringLiteral("Kivoish")));
         QVERIFY(first.addToPersonalWords(QStringLiteral("کیووانه")));
-        QVERIFY(first.addToPersonalWords(QStringLiteral("Qwertzy")));
+        QVERIFY(first.addToPersonalWords(QStringLiteral("Qwértzy")));
         QCOMPARE(misspeltTexts(first, paragraph), QStringList());
     }
-    QCOMPARE(readBytes(path), QStringLiteral("Kivoish\nQwertzy\nکیووانه\n").toUtf8());
+    QCOMPARE(readBytes(path), QStringLiteral("Kivoish\nQwértzy\nکیووانه\n").toUtf8());
     SpellChecker second(path, folder.englishOnly());
     QVERIFY(second.waitUntilLoaded(30000));
     QCOMPARE(misspeltTexts(second, paragraph), QStringList());
+}
+
+// A list written by hand, or on another system: blank lines and line ends of
+// two characters.
+void TestSpelling::personalWordsWrittenByHand()
+{
+    Scratch folder;
+    const QString path = folder.path(QStringLiteral("words.txt"));
+    QVERIFY(writeBytes(path, "Kivoish\r\n\r\n  Qwertzy \r\n"));
+    SpellChecker checker(path, folder.englishOnly());
+    QVERIFY(checker.waitUntilLoaded(30000));
+    QCOMPARE(misspeltTexts(checker, QStringLiteral("Kivoish Qwertzy Zyxwvish")), QStringList{"Zyxwvish"});
 }
 
 void TestSpelling::personalWordsThatCannotBeWritten()
