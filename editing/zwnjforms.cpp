@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "zwnjforms.h"
 
-#include <algorithm>
+#include <QVector>
 
 namespace {
 
@@ -16,22 +16,17 @@ const QStringList &prefixes()
     return list;
 }
 
-// Longest first, so that the first matching suffix is the whole one.
+// Longest first, so that the first suffix a word ends with is the whole one.
 const QStringList &suffixes()
 {
-    static const QStringList list = [] {
-        QStringList words = {
-            QStringLiteral("هایمان"), QStringLiteral("هایتان"), QStringLiteral("هایشان"), QStringLiteral("هایی"),
-            QStringLiteral("هایم"),   QStringLiteral("هایت"),   QStringLiteral("هایش"),   QStringLiteral("ترین"),
-            QStringLiteral("های"),    QStringLiteral("ایم"),    QStringLiteral("اید"),    QStringLiteral("اند"),
-            QStringLiteral("مان"),    QStringLiteral("تان"),    QStringLiteral("شان"),    QStringLiteral("ها"),
-            QStringLiteral("تر"),     QStringLiteral("ام"),     QStringLiteral("ات"),     QStringLiteral("اش"),
-            QStringLiteral("ای"),     QStringLiteral("ی"),
-        };
-        std::stable_sort(words.begin(), words.end(),
-                         [](const QString &a, const QString &b) { return a.size() > b.size(); });
-        return words;
-    }();
+    static const QStringList list = {
+        QStringLiteral("هایمان"), QStringLiteral("هایتان"), QStringLiteral("هایشان"), QStringLiteral("هایی"),
+        QStringLiteral("هایم"),   QStringLiteral("هایت"),   QStringLiteral("هایش"),   QStringLiteral("ترین"),
+        QStringLiteral("های"),    QStringLiteral("ایم"),    QStringLiteral("اید"),    QStringLiteral("اند"),
+        QStringLiteral("مان"),    QStringLiteral("تان"),    QStringLiteral("شان"),    QStringLiteral("ها"),
+        QStringLiteral("تر"),     QStringLiteral("ام"),     QStringLiteral("ات"),     QStringLiteral("اش"),
+        QStringLiteral("ای"),     QStringLiteral("ی"),
+    };
     return list;
 }
 
@@ -39,8 +34,7 @@ const QStringList &suffixes()
 int prefixEnd(const QString &word)
 {
     for (const QString &prefix : prefixes()) {
-        if (word.size() >= prefix.size() + shortestStem && word.startsWith(prefix)
-            && word.at(prefix.size()) != zeroWidthNonJoiner)
+        if (word.size() >= prefix.size() + shortestStem && word.startsWith(prefix))
             return prefix.size();
     }
     return 0;
@@ -53,7 +47,7 @@ QVector<int> suffixStarts(const QString &word, int stemStart)
     QVector<int> starts;
     for (const QString &suffix : suffixes()) {
         const int start = word.size() - suffix.size();
-        if (start - stemStart >= shortestStem && word.endsWith(suffix) && word.at(start - 1) != zeroWidthNonJoiner)
+        if (start - stemStart >= shortestStem && word.endsWith(suffix))
             starts.append(start);
     }
     return starts;
@@ -76,13 +70,8 @@ QStringList zwnjFormsOf(const QString &word)
 {
     QStringList forms = zwnjPrefixFormsOf(word);
     const int prefix = prefixEnd(word);
-    const QVector<int> starts = suffixStarts(word, prefix);
-    for (const int start : starts)
+    for (const int start : suffixStarts(word, prefix))
         forms.append(withNonJoinerAt(word, start));
-    if (prefix > 0) {
-        for (const int start : starts)
-            forms.append(withNonJoinerAt(withNonJoinerAt(word, start), prefix));
-    }
     return forms;
 }
 

@@ -15,8 +15,8 @@
 // (می, نمی), if any.
 QStringList zwnjPrefixFormsOf(const QString &word);
 
-// The forms of `word` with a non-joiner after a prefix it begins with, before
-// a suffix it ends with (longer suffixes first), and at both.
+// The forms of `word` with a non-joiner after a prefix it begins with, or
+// before a suffix it ends with (longer suffixes first).
 QStringList zwnjFormsOf(const QString &word);
 
 // `left` and `right` joined by a non-joiner, when `left` is a prefix or

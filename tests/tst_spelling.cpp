@@ -245,6 +245,10 @@ void TestSpelling::zwnjFormComesFirst_data()
                               << QStringLiteral("می‌خواهم");
     QTest::newRow("می apart by two spaces") << QStringLiteral("می  روم") << QStringLiteral("می  روم")
                                             << QStringLiteral("می‌روم");
+    QTest::newRow("می joined, not a word") << QStringLiteral("میبایست رفت") << QStringLiteral("میبایست")
+                                           << QStringLiteral("می‌بایست");
+    QTest::newRow("نمی joined, not a word") << QStringLiteral("نمیباید") << QStringLiteral("نمیباید")
+                                            << QStringLiteral("نمی‌باید");
     QTest::newRow("نمی joined") << QStringLiteral("نمیتوانم") << QStringLiteral("نمیتوانم")
                                 << QStringLiteral("نمی‌توانم");
     QTest::newRow("نمی apart") << QStringLiteral("او نمی توانم") << QStringLiteral("نمی توانم")
@@ -278,6 +282,7 @@ void TestSpelling::zwnjFormComesFirst()
     QCOMPARE(misspeltTexts(*checker, paragraph).join(QLatin1Char('|')), misspelt);
     const QVector<Misspelling> found = checker->misspellingsIn(paragraph);
     QCOMPARE(found.first().language, SpellingLanguage::Persian);
+    QCOMPARE(found.first().zwnjForm, replacement);
     const QVector<Replacement> suggestions = checker->suggestionsFor(paragraph, found.first());
     QVERIFY(!suggestions.isEmpty());
     QVERIFY(suggestions.size() <= SpellChecker::mostSuggestions);
