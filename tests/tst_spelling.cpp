@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <thread>
+
 // Which words of a paragraph are checked and in which language, and what the
 // checker makes of them with Debian's dictionaries for English, Persian and
 // Arabic: above all the Persian words written without their zero-width
@@ -84,6 +86,8 @@ private slots:
     void dictionaryInAnotherEncoding();
 
     void noDictionaryFound();
+    void nothingIsMisspeltUntilTheDictionariesAreRead();
+    void checkingFromSeveralThreads();
     void personalWordsLastAcrossCheckers();
     void personalWordsWrittenByHand();
     void personalWordsThatCannotBeWritten();
@@ -364,6 +368,49 @@ void TestSpelling::noDictionaryFound()
     QCOMPARE(none.misspellingsIn(paragraph).size(), 0);
     const Misspelling misspelling{2, 7, SpellingLanguage::English, QString()};
     QCOMPARE(none.suggestionsFor(paragraph, misspelling).size(), 0);
+}
+
+void TestSpelling::nothingIsMisspeltUntilTheDictionariesAreRead()
+{
+    Scratch folder;
+    SpellChecker checker(folder.path(QStringLiteral("words.txt")), folder.englishOnly());
+    QSignalSpy loaded(&checker, &SpellChecker::loaded);
+    const QString paragraph = QStringLiteral("a speling fault");
+    if (!checker.isLoaded())
+        QCOMPARE(checker.misspellingsIn(paragraph).size(), 0);
+    QVERIFY(loaded.wait(30000));
+    QVERIFY(checker.isLoaded());
+    QCOMPARE(misspeltTexts(checker, paragraph), QStringList{"speling"});
+}
+
+// Paragraphs checked in several threads at once, each word new to the
+// checker, find what they find one after another.
+void TestSpelling::checkingFromSeveralThreads()
+{
+    Scratch folder;
+    SpellChecker checker(folder.path(QStringLiteral("words.txt")), folder.englishOnly());
+    QVERIFY(checker.waitUntilLoaded(30000));
+    QStringList paragraphs;
+    for (int i = 0; i < 40; ++i) {
+        QString paragraph;
+        for (int word = 0; word < 6; ++word)
+            paragraph += QStringLiteral("word qx%1%2z ").arg(QChar('a' + i % 26)).arg(QChar('a' + word + i / 26));
+        paragraphs.append(paragraph);
+    }
+    QVector<QVector<int>> found(4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < int(found.size()); ++t) {
+        threads.emplace_back([&, t] {
+            for (const QString &paragraph : qAsConst(paragraphs))
+                found[t].append(checker.misspellingsIn(paragraph).size());
+            checker.suggestionsFor(paragraphs.at(t), checker.misspellingsIn(paragraphs.at(t)).value(0));
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    const QVector<int> expected(paragraphs.size(), 6);
+    for (const QVector<int> &counts : qAsConst(found))
+        QCOMPARE(counts, expected);
 }
 
 void TestSpelling::personalWordsLastAcrossCheckers()
