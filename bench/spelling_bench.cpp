@@ -3,6 +3,7 @@
 #include "editing/spellchecker.h"
 #include "editing/wordsegments.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include <benchmark/benchmark.h>
@@ -85,13 +86,35 @@ void checkOfAScreenfulAgain(benchmark::State &state)
         benchmark::DoNotOptimize(misspellingsOnScreen(*checker, paragraphs));
 }
 
+qint64 residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// Until the checker says they are read. The memory they take is the counter
+// RssGrowthMB, of the first round: later ones reuse what the first let go.
 void readingTheDictionaries(benchmark::State &state)
 {
+    qint64 growth = -1;
     for (auto _ : state) {
+        const qint64 before = residentKilobytes();
         std::unique_ptr<SpellChecker> checker = loadedChecker(state);
         if (!checker)
             return;
+        if (growth < 0)
+            growth = residentKilobytes() - before;
+        state.PauseTiming();
+        checker.reset();
+        state.ResumeTiming();
     }
+    state.counters["RssGrowthMB"] = double(growth) / 1024;
 }
 
 void wordsOfALongParagraph(benchmark::State &state, qint64 bytes)

@@ -72,22 +72,27 @@ QStringList SpellChecker::standardDictionaryFolders()
             QStringLiteral("/usr/share/myspell/dicts")};
 }
 
+// The first folder's files of the first of the language's names found there.
+SpellChecker::Found SpellChecker::dictionaryFiles(SpellingLanguage language, const QStringList &folders)
+{
+    for (const QString &folder : folders) {
+        const QDir dir(folder);
+        for (const QString &name : dictionaryNames(language)) {
+            const QString affix = dir.filePath(name + QLatin1String(".aff"));
+            const QString words = dir.filePath(name + QLatin1String(".dic"));
+            if (QFileInfo(affix).isFile() && QFileInfo(words).isFile())
+                return {affix, words};
+        }
+    }
+    return {};
+}
+
 SpellChecker::SpellChecker(const QString &personalWordsPath, const QStringList &dictionaryFolders, QObject *parent)
     : QObject(parent)
     , personalWords(personalWordsPath)
 {
-    for (const SpellingLanguage language : languages) {
-        Found &found = foundFiles[slot(language)];
-        for (const QString &folder : dictionaryFolders) {
-            for (const QString &name : dictionaryNames(language)) {
-                const QDir dir(folder);
-                const QString affix = dir.filePath(name + QLatin1String(".aff"));
-                const QString words = dir.filePath(name + QLatin1String(".dic"));
-                if (found.affixPath.isEmpty() && QFileInfo(affix).isFile() && QFileInfo(words).isFile())
-                    found = {affix, words};
-            }
-        }
-    }
+    for (const SpellingLanguage language : languages)
+        foundFiles[slot(language)] = dictionaryFiles(language, dictionaryFolders);
     loader = std::thread([this] {
         inParallel(int(foundFiles.size()), [this](int part) {
             const Found &found = foundFiles[std::size_t(part)];

@@ -102,6 +102,7 @@ private:
         QString wordsPath;
     };
 
+    static Found dictionaryFiles(SpellingLanguage language, const QStringList &folders);
     bool knows(SpellingLanguage language, const QString &word);
     bool acceptedAsIs(const QString &word) const;
     QString firstKnown(SpellingLanguage language, const QStringList &forms);
