@@ -29,8 +29,6 @@ struct Misspelling
     // The stretch written with a zero-width non-joiner in place, when the
     // dictionary knows that form; empty otherwise.
     QString zwnjForm;
-
-    int end() const { return position + length; }
 };
 
 // What a suggestion puts in place of a stretch of a paragraph: one edit.

@@ -16,10 +16,6 @@ struct WordSegment
     WordScript script = WordScript::Latin;
 
     int end() const { return position + length; }
-    bool operator==(const WordSegment &other) const
-    {
-        return position == other.position && length == other.length && script == other.script;
-    }
 };
 
 // The words of `paragraph` worth checking, in order. Words are Unicode's word
