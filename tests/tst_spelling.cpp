@@ -86,6 +86,7 @@ private slots:
     void dictionaryInAnotherEncoding();
 
     void noDictionaryFound();
+    void someDictionariesFound();
     void nothingIsMisspeltUntilTheDictionariesAreRead();
     void checkingFromSeveralThreads();
     void personalWordsLastAcrossCheckers();
@@ -368,6 +369,18 @@ void TestSpelling::noDictionaryFound()
     QCOMPARE(none.misspellingsIn(paragraph).size(), 0);
     const Misspelling misspelling{2, 7, SpellingLanguage::English, QString()};
     QCOMPARE(none.suggestionsFor(paragraph, misspelling).size(), 0);
+}
+
+// Words of the languages with no dictionary are not checked; the others are.
+void TestSpelling::someDictionariesFound()
+{
+    Scratch folder;
+    SpellChecker english(folder.path(QStringLiteral("words.txt")), folder.englishOnly());
+    const QVector<SpellingLanguage> missing{SpellingLanguage::Persian, SpellingLanguage::Arabic};
+    QCOMPARE(english.missingLanguages(), missing);
+    QVERIFY(english.hasAnyDictionary());
+    QVERIFY(english.waitUntilLoaded(30000));
+    QCOMPARE(misspeltTexts(english, QStringLiteral("a speling fault, میخواهم و خانهها")), QStringList{"speling"});
 }
 
 void TestSpelling::nothingIsMisspeltUntilTheDictionariesAreRead()
