@@ -7,8 +7,8 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake
-    qtbase5-dev qtbase5-dev-tools qtbase5-private-dev
+    build-essential cmake pkg-config
+    qtbase5-dev qtbase5-dev-tools qtbase5-private-dev libhunspell-dev
     famfamfam-silk
     fonts-liberation2
     qttools5-dev qttools5-dev-tools qttranslations5-l10n fonts-sil-scheherazade
@@ -21,6 +21,7 @@ if [ "${1:-}" = --tests ]; then
         clang libclang-rt-dev
         libqt5svg5-dev lintian man-db fonts-noto-core
         unicode-data
+        hunspell-en-us myspell-fa hunspell-ar
     )
 fi
 
