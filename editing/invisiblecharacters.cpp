@@ -55,6 +55,12 @@ InvisibleKind invisibleKindOf(QChar c)
     return invisible ? invisible->kind : InvisibleKind::None;
 }
 
+bool takesSpace(InvisibleKind kind)
+{
+    return kind == InvisibleKind::Tab || kind == InvisibleKind::NoBreakSpace
+           || kind == InvisibleKind::NarrowNoBreakSpace || kind == InvisibleKind::None;
+}
+
 QString invisibleCharacterName(QChar c)
 {
     const Invisible *invisible = find(c);

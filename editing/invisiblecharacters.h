@@ -31,6 +31,10 @@ enum class InvisibleKind {
 
 InvisibleKind invisibleKindOf(QChar c);
 
+// Whether its mark stands over space the character takes, rather than at a
+// place between two others.
+bool takesSpace(InvisibleKind kind);
+
 // "U+200C ZERO WIDTH NON-JOINER" for such a character, in the interface's
 // language; empty for any other.
 QString invisibleCharacterName(QChar c);

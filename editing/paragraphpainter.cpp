@@ -315,9 +315,8 @@ void drawInvisibleMarks(QPainter *painter, const QTextBlock &block, const QRectF
             const InvisibleKind kind = invisibleKindOf(c);
             if (kind == InvisibleKind::None && !(c == QLatin1Char(' ') && position >= trailingFrom))
                 continue;
-            const qreal before = origin.x() + line.cursorToX(position);
-            const qreal after = origin.x() + line.cursorToX(position + 1);
-            drawMark(painter, kind, qMin(before, after), qMax(before, after), baseline, size, rightToLeft);
+            const QPair<qreal, qreal> span = spanOfCharacter(line, position, takesSpace(kind));
+            drawMark(painter, kind, origin.x() + span.first, origin.x() + span.second, baseline, size, rightToLeft);
         }
         if (i == lastLine && endOf(line) >= textLength)
             drawParagraphEnd(painter, line, origin, size, rightToLeft);

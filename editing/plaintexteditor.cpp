@@ -3,11 +3,13 @@
 
 #include "editing/editorlayout.h"
 #include "editing/invisiblecharacters.h"
+#include "editing/textlines.h"
 #include "search/searchcache.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QToolTip>
@@ -104,24 +106,27 @@ QString PlainTextEditor::invisibleCharacterAt(const QPoint &point) const
     if (!layout || !layout->marksInvisibleCharacters())
         return QString();
     const QTextCursor hit = cursorForPosition(point);
-    // A mark stands over its character, or where one without width sits,
-    // between the characters on either side: a few pixels either way.
-    constexpr int reach = 4;
-    for (int position : {hit.position(), hit.position() - 1}) {
-        if (position < 0 || position >= document()->characterCount() - 1)
+    const QTextBlock block = hit.block();
+    const QTextLine line = block.layout()->lineForTextPosition(hit.positionInBlock());
+    if (!line.isValid())
+        return QString();
+    const QPointF inDocument = point + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const qreal lineTop = layout->blockBoundingRect(block).top() + line.y();
+    if (inDocument.y() < lineTop || inDocument.y() >= lineTop + line.height())
+        return QString();
+    const qreal x = inDocument.x() - block.layout()->position().x();
+    // A mark stands over its character, or where one without width stands:
+    // a few pixels either way.
+    constexpr qreal reach = 4;
+    for (int position : {hit.positionInBlock(), hit.positionInBlock() - 1, hit.positionInBlock() + 1}) {
+        if (position < line.textStart() || position >= line.textStart() + line.textLength())
             continue;
-        const QChar c = document()->characterAt(position);
-        if (invisibleKindOf(c) == InvisibleKind::None)
+        const QChar c = document()->characterAt(block.position() + position);
+        const InvisibleKind kind = invisibleKindOf(c);
+        if (kind == InvisibleKind::None)
             continue;
-        QTextCursor before(document());
-        before.setPosition(position);
-        QTextCursor after(document());
-        after.setPosition(position + 1);
-        const QRect from = cursorRect(before);
-        const QRect to = cursorRect(after);
-        const int left = qMin(from.left(), to.left()) - reach;
-        const int right = qMax(from.left(), to.left()) + reach;
-        if (point.x() >= left && point.x() <= right && point.y() >= from.top() && point.y() <= from.bottom())
+        const QPair<qreal, qreal> span = spanOfCharacter(line, position, takesSpace(kind));
+        if (x >= span.first - reach && x <= span.second + reach)
             return invisibleCharacterName(c);
     }
     return QString();

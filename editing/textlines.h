@@ -3,6 +3,7 @@
 #define KIVO_TEXTLINES_H
 
 #include <QChar>
+#include <QPair>
 #include <QPointF>
 #include <QTextLayout>
 #include <QTextLine>
@@ -31,6 +32,22 @@ inline void shiftLines(QTextLayout *layout, qreal dx, qreal dy = 0)
         QTextLine line = layout->lineAt(i);
         line.setPosition(QPointF(line.x() + dx, line.y() + dy));
     }
+}
+
+// Where the character at `position` stands across the line, from one edge to
+// the other, left first. One with no width of its own stands where the next
+// character begins: the cursor positions on either side of it may lie far
+// apart, where the direction changes there. A character that is part of the
+// one before it, such as a joiner, stands at the end of that one.
+inline QPair<qreal, qreal> spanOfCharacter(const QTextLine &line, int position, bool hasWidth)
+{
+    int at = position;
+    const qreal leading = line.cursorToX(&at, QTextLine::Leading);
+    if (!hasWidth)
+        return {leading, leading};
+    at = position;
+    const qreal trailing = line.cursorToX(&at, QTextLine::Trailing);
+    return {qMin(leading, trailing), qMax(leading, trailing)};
 }
 
 // Whether a line may break after the character: a space that is not a
