@@ -104,6 +104,18 @@ QString scratchPath(const QString &name)
     return dir.filePath(name);
 }
 
+qint64 residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
 QString writeDocumentFile(const QString &name, qint64 bytes)
 {
     const QString path = scratchPath(name);

@@ -33,6 +33,10 @@ QString scratchPath(const QString &name);
 // and returns that path.
 QString writeDocumentFile(const QString &name, qint64 bytes);
 
+// The memory the process holds resident now, in kilobytes; 0 where the system
+// does not tell.
+qint64 residentKilobytes();
+
 // Registers a benchmark timed in milliseconds, run `iterations` times if that is
 // not 0; returns the name its figure is kept under.
 QString registerTimed(const QString &name, std::function<void(benchmark::State &)> run, int iterations = 0);

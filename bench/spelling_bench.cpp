@@ -86,18 +86,6 @@ void checkOfAScreenfulAgain(benchmark::State &state)
         benchmark::DoNotOptimize(misspellingsOnScreen(*checker, paragraphs));
 }
 
-qint64 residentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
 // Until the checker says they are read. The memory they take is the counter
 // RssGrowthMB, of the first round: later ones reuse what the first let go.
 void readingTheDictionaries(benchmark::State &state)

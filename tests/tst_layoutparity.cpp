@@ -193,6 +193,9 @@ private slots:
 
 private:
     void setUp(const QString &text, const Mode &mode, const QString &fontFamily);
+    // Sets the views up as the current row of addEstimatedContentRows() has
+    // them; returns the row's text.
+    QString setUpFromRow();
     // Whether the two views agree; the scroll position only where both layouts
     // know all heights.
     void compare(const char *step, bool exactScroll);
@@ -237,6 +240,15 @@ void LayoutParityTest::setUp(const QString &text, const Mode &mode, const QStrin
         edit->show();
         QVERIFY(QTest::qWaitForWindowExposed(edit));
     }
+}
+
+QString LayoutParityTest::setUpFromRow()
+{
+    QFETCH(QString, text);
+    QFETCH(int, mode);
+    QFETCH(QString, fontFamily);
+    setUp(text, modes[mode], fontFamily);
+    return text;
 }
 
 void LayoutParityTest::compare(const char *step, bool exactScroll)
@@ -453,10 +465,7 @@ void LayoutParityTest::scrollingShowsWhatAFreshPaintShows_data()
 // fresh paint of the same view draws.
 void LayoutParityTest::scrollingShowsWhatAFreshPaintShows()
 {
-    QFETCH(QString, text);
-    QFETCH(int, mode);
-    QFETCH(QString, fontFamily);
-    setUp(text, modes[mode], fontFamily);
+    setUpFromRow();
     if (QTest::currentTestFailed())
         return;
     QScrollBar *bar = own->verticalScrollBar();
@@ -499,10 +508,7 @@ void LayoutParityTest::caretLineStaysInViewAfterJumps_data()
 // does not divide the view's.
 void LayoutParityTest::caretLineStaysInViewAfterJumps()
 {
-    QFETCH(QString, text);
-    QFETCH(int, mode);
-    QFETCH(QString, fontFamily);
-    setUp(text, modes[mode], fontFamily);
+    const QString text = setUpFromRow();
     if (QTest::currentTestFailed())
         return;
     for (int height : {240, 424, 437}) {
@@ -558,10 +564,7 @@ void LayoutParityTest::hitsOnParagraphBoundaries_data()
 // heights below the view estimated, and after a jump to its end.
 void LayoutParityTest::hitsOnParagraphBoundaries()
 {
-    QFETCH(QString, text);
-    QFETCH(int, mode);
-    QFETCH(QString, fontFamily);
-    setUp(text, modes[mode], fontFamily);
+    setUpFromRow();
     if (QTest::currentTestFailed())
         return;
     for (const char *where : {"at the start", "after Ctrl+End"}) {
