@@ -6,10 +6,13 @@
 #include "document/documentloader.h"
 #include "document/recoveryjournal.h"
 #include "editing/editorlayout.h"
+#include "editing/spellinginview.h"
 #include "ui_mainwindow.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 namespace {
 
@@ -21,6 +24,23 @@ QString exitEntryText(const QKeySequence &ownShortcut)
     const QStringList keys{QKeySequence(Qt::ALT | Qt::Key_F4).toString(QKeySequence::NativeText),
                            ownShortcut.toString(QKeySequence::NativeText)};
     return MainWindow::tr("Exit") + QLatin1Char('\t') + keys.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+namespace {
+
+// The one spelling checker of the program's windows: reading its dictionaries
+// takes tenths of a second and tens of megabytes.
+SpellChecker *sharedSpellChecker()
+{
+    static QPointer<SpellChecker> checker;
+    if (!checker) {
+        const QString words = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                              + QLatin1String("/kivo/personal-words.txt");
+        checker = new SpellChecker(words, SpellChecker::standardDictionaryFolders(), qApp);
+    }
+    return checker;
 }
 
 } // namespace
@@ -42,6 +62,12 @@ MainWindow::MainWindow(QWidget *parent)
     setUpLoading();
     setUpDiskWatch();
     setUpRecovery();
+    auto *arabicScript = new QActionGroup(this);
+    for (QAction *action : {ui->actionSpelling_By_Letters, ui->actionSpelling_Persian, ui->actionSpelling_Arabic}) {
+        arabicScript->addAction(action);
+        connect(action, &QAction::triggered, this, &MainWindow::applySpelling);
+    }
+    useSpellChecker(sharedSpellChecker());
 }
 
 void MainWindow::installEditorLayout(QTextDocument *document, QVector<int> paragraphLengths,
@@ -50,6 +76,7 @@ void MainWindow::installEditorLayout(QTextDocument *document, QVector<int> parag
     EditorLayout *layout =
         EditorLayout::install(ui->textEdit, document, std::move(paragraphLengths), std::move(readiedParagraphs));
     layout->setMarksInvisibleCharacters(ui->actionShow_Invisible_Characters->isChecked());
+    layout->setUnderlinesMisspellings(ui->actionCheck_Spelling->isChecked());
 }
 
 MainWindow::~MainWindow()
@@ -112,6 +139,59 @@ void MainWindow::setInvisibleCharactersShown(bool on)
 {
     ui->actionShow_Invisible_Characters->setChecked(on);
     on_actionShow_Invisible_Characters_triggered(on);
+}
+
+void MainWindow::useSpellChecker(SpellChecker *checker)
+{
+    delete spelling;
+    spelling = new SpellingInView(ui->textEdit, checker);
+    ui->textEdit->setSpelling(spelling);
+    const bool available = checker->hasAnyDictionary();
+    ui->actionCheck_Spelling->setEnabled(available);
+    ui->menuArabic_Script_Words->setEnabled(available);
+    if (!available) {
+        ui->actionCheck_Spelling->setChecked(false);
+        ui->actionCheck_Spelling->setToolTip(
+            tr("No spelling dictionary is installed: Kivo checks spelling with the Hunspell dictionaries of the "
+               "packages hunspell-en-us, myspell-fa and hunspell-ar"));
+    }
+    applySpelling();
+}
+
+void MainWindow::setSpellingChecked(bool on)
+{
+    ui->actionCheck_Spelling->setChecked(on && ui->actionCheck_Spelling->isEnabled());
+    applySpelling();
+}
+
+void MainWindow::setArabicScriptSpelling(ArabicScriptChoice choice)
+{
+    QAction *action = choice == ArabicScriptChoice::Persian  ? ui->actionSpelling_Persian
+                      : choice == ArabicScriptChoice::Arabic ? ui->actionSpelling_Arabic
+                                                             : ui->actionSpelling_By_Letters;
+    action->setChecked(true);
+    applySpelling();
+}
+
+ArabicScriptChoice MainWindow::arabicScriptSpelling() const
+{
+    return ui->actionSpelling_Persian->isChecked()  ? ArabicScriptChoice::Persian
+           : ui->actionSpelling_Arabic->isChecked() ? ArabicScriptChoice::Arabic
+                                                    : ArabicScriptChoice::Automatic;
+}
+
+void MainWindow::on_actionCheck_Spelling_triggered(bool)
+{
+    applySpelling();
+}
+
+void MainWindow::applySpelling()
+{
+    const bool on = ui->actionCheck_Spelling->isChecked();
+    spelling->setArabicScript(arabicScriptSpelling());
+    spelling->setOn(on);
+    if (auto *layout = qobject_cast<EditorLayout *>(ui->textEdit->document()->documentLayout()))
+        layout->setUnderlinesMisspellings(on);
 }
 
 // Every document a load puts in the editor gets a layout of its own, which

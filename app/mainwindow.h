@@ -3,6 +3,7 @@
 #define KIVO_MAINWINDOW_H
 
 #include "document/textfile.h"
+#include "editing/spellinglanguage.h"
 #include "search/searchcache.h"
 
 #include <QMainWindow>
@@ -22,6 +23,8 @@ class Ui_MainWindow;
 QT_END_NAMESPACE
 
 class MessageBar;
+class SpellChecker;
+class SpellingInView;
 struct Leftover;
 class AbandonedJournal;
 class RecoveryJournal;
@@ -44,6 +47,9 @@ public:
     void loadFile(const QString &path);
     void setFullAddress(bool on);
     void setInvisibleCharactersShown(bool on);
+    // Checks spelling as the user types, where a dictionary is installed.
+    void setSpellingChecked(bool on);
+    void setArabicScriptSpelling(ArabicScriptChoice choice);
     void setLayoutMode(int mode);
     void setEditorFont(const QFont &font);
     // Offers the edits that a Kivo which stopped without saving them left
@@ -86,8 +92,9 @@ private slots:
     void on_actionAbout_triggered();
     // Title: app/mainwindow.cpp
     void on_actionFull_Address_triggered();
-    // Invisible characters: app/mainwindow.cpp
+    // Invisible characters and spelling: app/mainwindow.cpp
     void on_actionShow_Invisible_Characters_triggered(bool on);
+    void on_actionCheck_Spelling_triggered(bool on);
     // Layout modes, font and edit states: editing/editcommands.cpp
     void on_actionWord_Wrap_triggered();
     void on_actionFont_triggered();
@@ -111,6 +118,10 @@ private:
     void installEditorLayout(QTextDocument *document, QVector<int> paragraphLengths = {},
                              QVector<int> readiedParagraphs = {});
     void installFileDrops();
+    // Spelling: app/mainwindow.cpp
+    void useSpellChecker(SpellChecker *checker);
+    void applySpelling();
+    ArabicScriptChoice arabicScriptSpelling() const;
     void openDroppedFile(const QString &path);
     void setUpLoading();
     void finishWorkUnderWay();
@@ -192,6 +203,7 @@ private:
     QString textAboveDiskNotice; // what it said before, with its buttons
     QVector<MessageAction> actionsAboveDiskNotice;
     RecoveryJournal *journal = nullptr;
+    SpellingInView *spelling = nullptr;
     std::shared_ptr<AbandonedJournal> offeredJournal; // the one the message bar offers
     QString recoveryFilter; // the file whose journals are offered; empty for all
 

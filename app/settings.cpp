@@ -143,6 +143,11 @@ void readSettings(MainWindow &window, QSettings &settings)
     window.setLayoutMode(settings.value(settingsKey::layoutMode, int(LayoutMode::WrappedAuto)).toInt());
     applyEditorFont(window, settings.value(settingsKey::font));
     window.setInvisibleCharactersShown(settings.value(settingsKey::invisibleCharacters, false).toBool());
+    window.setSpellingChecked(settings.value(settingsKey::spellCheck, true).toBool());
+    const int arabicScript = settings.value(settingsKey::arabicScriptSpelling, 0).toInt();
+    window.setArabicScriptSpelling(arabicScript == int(ArabicScriptChoice::Persian)  ? ArabicScriptChoice::Persian
+                                   : arabicScript == int(ArabicScriptChoice::Arabic) ? ArabicScriptChoice::Arabic
+                                                                                     : ArabicScriptChoice::Automatic);
 }
 
 void MainWindow::writeSettings()
@@ -159,4 +164,8 @@ void MainWindow::writeSettings()
     settings.setValue(settingsKey::layoutMode, int(layoutMode));
     settings.setValue(settingsKey::font, ui->textEdit->font());
     settings.setValue(settingsKey::invisibleCharacters, ui->actionShow_Invisible_Characters->isChecked());
+    // Where no dictionary is installed the check is off, and was not turned off.
+    if (ui->actionCheck_Spelling->isEnabled())
+        settings.setValue(settingsKey::spellCheck, ui->actionCheck_Spelling->isChecked());
+    settings.setValue(settingsKey::arabicScriptSpelling, int(arabicScriptSpelling()));
 }

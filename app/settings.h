@@ -30,6 +30,8 @@ inline const QString fullAddress = QStringLiteral("FullAddress");
 inline const QString layoutMode = QStringLiteral("Wrap");
 inline const QString font = QStringLiteral("font");
 inline const QString invisibleCharacters = QStringLiteral("InvisibleCharacters");
+inline const QString spellCheck = QStringLiteral("SpellCheck");
+inline const QString arabicScriptSpelling = QStringLiteral("ArabicScriptSpelling");
 } // namespace settingsKey
 
 // The layout mode codes, as stored under settingsKey::layoutMode. A stored
@@ -41,8 +43,8 @@ enum class LayoutMode {
 };
 
 // Applies what `settings` holds to the window: geometry, tool bar and panel
-// arrangement, title style, layout mode, font and the marks of invisible
-// characters, in that order; without a stored arrangement the Find and
+// arrangement, title style, layout mode, font, the marks of invisible
+// characters and the spelling check, in that order; without a stored arrangement the Find and
 // Replace panel opens. Writing is MainWindow::writeSettings(), beside it in
 // settings.cpp.
 void readSettings(MainWindow &window, QSettings &settings);

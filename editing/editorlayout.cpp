@@ -5,6 +5,7 @@
 #include "editing/paragraphlines.h"
 #include "editing/paragraphpainter.h"
 #include "editing/paragraphpieces.h"
+#include "editing/paragraphspelling.h"
 #include "editing/textlines.h"
 
 #include <QFontMetricsF>
@@ -69,6 +70,14 @@ void EditorLayout::setMarksInvisibleCharacters(bool on)
     if (on == marksInvisibles)
         return;
     marksInvisibles = on;
+    emit update();
+}
+
+void EditorLayout::setUnderlinesMisspellings(bool on)
+{
+    if (on == misspellingsUnderlined)
+        return;
+    misspellingsUnderlined = on;
     emit update();
 }
 
@@ -698,7 +707,8 @@ void EditorLayout::draw(QPainter *painter, const PaintContext &context)
             break;
         extend(block, number, QRectF(QPointF(clip.left() - margin, qMax<qreal>(0, clip.top() - top)),
                                      QPointF(clip.right() - margin, clip.bottom() - top)));
-        paintParagraph(painter, ShownParagraph{block, top, index.at(number).width}, context, clip,
+        const ParagraphSpelling *spelling = misspellingsUnderlined ? ParagraphSpelling::current(block) : nullptr;
+        paintParagraph(painter, ShownParagraph{block, top, index.at(number).width, spelling}, context, clip,
                        PaintStyle{caretWidth, marksInvisibles});
         block = block.next();
     }

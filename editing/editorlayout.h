@@ -82,6 +82,10 @@ public:
     // are drawn with marks of their own; they change nothing else.
     bool marksInvisibleCharacters() const { return marksInvisibles; }
     void setMarksInvisibleCharacters(bool on);
+    // Whether the misspellings that the spelling check kept with the
+    // paragraphs are underlined.
+    bool underlinesMisspellings() const { return misspellingsUnderlined; }
+    void setUnderlinesMisspellings(bool on);
     bool contentHasAlignment() const { return hasAlignment; }
 
 protected:
@@ -198,6 +202,7 @@ private:
     QSizeF reportedSize;
     int caretWidth = 1;
     bool marksInvisibles = false;
+    bool misspellingsUnderlined = false;
 
     QPointer<QTextEdit> editor;
     // Mutable as the paragraphs are: laying one out above the view, which a

@@ -3,6 +3,7 @@
 
 #include "editing/invisiblecharacters.h"
 #include "editing/paragraphlines.h"
+#include "editing/paragraphspelling.h"
 #include "editing/textlines.h"
 
 #include <QGlyphRun>
@@ -324,6 +325,41 @@ void drawInvisibleMarks(QPainter *painter, const QTextBlock &block, const QRectF
     painter->restore();
 }
 
+// A wavy line under each misspelt stretch, on each line it reaches, from the
+// edge of its first character to that of its last.
+void underlineMisspellings(QPainter *painter, const QTextLayout *layout, const ParagraphSpelling &spelling,
+                           const QRectF &clip)
+{
+    const QPointF origin = layout->position();
+    painter->save();
+    painter->setPen(QPen(Qt::red, 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->setRenderHint(QPainter::Antialiasing);
+    for (const Misspelling &misspelling : spelling.misspellings) {
+        const int start = spelling.checkedFrom + misspelling.position;
+        const int end = start + misspelling.length;
+        for (int i = layout->lineForTextPosition(start).lineNumber(); i >= 0 && i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            if (line.textStart() >= end)
+                break;
+            const qreal y = origin.y() + line.y() + line.ascent() + qMax<qreal>(1, line.descent() / 2);
+            if (y < clip.top() - 2 || y > clip.bottom() + 2)
+                continue;
+            const QPair<qreal, qreal> first = spanOfCharacter(line, qMax(start, line.textStart()), true);
+            const QPair<qreal, qreal> last = spanOfCharacter(line, qMin(end, endOf(line)) - 1, true);
+            const qreal left = origin.x() + qMin(first.first, last.first);
+            const qreal right = origin.x() + qMax(first.second, last.second);
+            constexpr qreal wave = 2; // half the height of the wave, and each stroke's width
+            QPainterPath path(QPointF(left, y));
+            bool up = true;
+            for (qreal x = left; x < right; x += wave, up = !up)
+                path.lineTo(qMin(right, x + wave), y + (up ? -wave : wave) / 2);
+            painter->drawPath(path);
+        }
+    }
+    painter->restore();
+}
+
 } // namespace
 
 // The raster engine loses glyphs placed at coordinates of 2^23 and beyond, even
@@ -346,6 +382,8 @@ void paintParagraph(QPainter *painter, const ShownParagraph &paragraph,
         layout->draw(painter, QPointF(0, 0), selections, localClip);
     if (style.marksInvisibles)
         drawInvisibleMarks(painter, block, localClip, context);
+    if (paragraph.spelling)
+        underlineMisspellings(painter, layout, *paragraph.spelling, localClip);
     const int cursor = context.cursorPosition - block.position();
     if (cursor >= 0 && cursor < block.length())
         layout->drawCursor(painter, QPointF(0, 0), cursor, style.caretWidth);

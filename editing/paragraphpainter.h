@@ -5,6 +5,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 
+class ParagraphSpelling;
 class QPainter;
 class QRectF;
 
@@ -14,6 +15,7 @@ struct ShownParagraph
     QTextBlock block;
     qreal top = 0;            // in the document
     qreal width = 0; // of its widest line
+    const ParagraphSpelling *spelling = nullptr; // whose misspellings are underlined
 };
 
 // How paragraphs are painted beside their text.
@@ -26,8 +28,8 @@ struct PaintStyle
 };
 
 // Paints the paragraph's text, the selections of `context` in it, the marks of
-// its invisible characters when `style` asks for them, and the caret when it
-// is there, as the toolkit's layout paints them, inside `clip` (in the
+// its invisible characters when `style` asks for them, a wavy line under its
+// misspellings, and the caret when it is there, as the toolkit's layout paints them, inside `clip` (in the
 // document). Of a line many screens wide only the glyphs in view are drawn.
 void paintParagraph(QPainter *painter, const ShownParagraph &paragraph,
                     const QAbstractTextDocumentLayout::PaintContext &context, const QRectF &clip,

@@ -3,11 +3,14 @@
 
 #include "editing/editorlayout.h"
 #include "editing/invisiblecharacters.h"
+#include "editing/spellinginview.h"
 #include "editing/textlines.h"
 #include "search/searchcache.h"
 
 #include <QHelpEvent>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -93,11 +96,22 @@ void PlainTextEditor::inputMethodEvent(QInputMethodEvent *event)
     QTextEdit::inputMethodEvent(event);
 }
 
-// The menu's Cut, Paste and Delete reach the text past this class.
+QMenu *PlainTextEditor::contextMenuAt(const QPoint &point)
+{
+    QMenu *menu = createStandardContextMenu(point);
+    if (spelling)
+        spelling->addSuggestions(menu, cursorForPosition(point));
+    return menu;
+}
+
+// The menu's Cut, Paste and Delete, and its suggestions, reach the text past
+// this class.
 void PlainTextEditor::contextMenuEvent(QContextMenuEvent *event)
 {
     emit aboutToEdit();
-    QTextEdit::contextMenuEvent(event);
+    QMenu *menu = contextMenuAt(event->pos());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 QString PlainTextEditor::invisibleCharacterAt(const QPoint &point) const

@@ -85,6 +85,7 @@ struct MainWindowProbe
         w.searchPieceUnits = pieceUnits;
         w.searchTurnTime = turnTime;
     }
+    static void useSpellChecker(MainWindow &w, SpellChecker *checker) { w.useSpellChecker(checker); }
 };
 
 // A fresh main window and a scratch folder for each test function: call

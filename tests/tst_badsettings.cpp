@@ -122,7 +122,7 @@ MainWindow *BadSettingsTest::start()
 }
 
 // The window is up with the file in it, paints, takes typing, and closes
-// writing all six keys.
+// writing every key.
 void BadSettingsTest::checkUsable(MainWindow *window)
 {
     Ui_MainWindow *ui = MainWindowProbe::ui(*window);
@@ -137,7 +137,8 @@ void BadSettingsTest::checkUsable(MainWindow *window)
     QVERIFY(window->close());
     QCOMPARE(modals.titles(), QStringList{"Exit"});
     QSettings settings(settingsOrganisation(), settingsApplication());
-    QCOMPARE(settings.allKeys().size(), 6);
+    // The spelling check's own only where a dictionary is installed.
+    QCOMPARE(settings.allKeys().size(), 7 + int(ui->actionCheck_Spelling->isEnabled()));
 }
 
 void BadSettingsTest::windowArrangement_data()
@@ -366,12 +367,13 @@ void BadSettingsTest::font()
              shown);
 }
 
-// Damage in all six keys together: the program starts, works, and the next
+// Damage in every key together: the program starts, works, and the next
 // run reads back what this one wrote.
 void BadSettingsTest::everyKeyAtOnce()
 {
     QVERIFY(writeStore("geometry=" + storedBytes(absurdGeometry()) + "\nwindowState=1, 2\nFullAddress=@Invalid()\n"
-                       "Wrap=1, 2\nfont=@Variant(\\x7f\\xff\\xff\\xff)\nInvisibleCharacters=@Variant(\\xff\\xff)"));
+                       "Wrap=1, 2\nfont=@Variant(\\x7f\\xff\\xff\\xff)\nInvisibleCharacters=@Variant(\\xff\\xff)\n"
+                       "SpellCheck=1, 2\nArabicScriptSpelling=@Invalid()"));
     MainWindow *first = start();
     checkUsable(first);
 
@@ -382,6 +384,7 @@ void BadSettingsTest::everyKeyAtOnce()
     QCOMPARE(ui->textEdit->font(), MainWindowProbe::ui(*first)->textEdit->font());
     QCOMPARE(ui->actionFull_Address->isChecked(), false);
     QCOMPARE(ui->actionShow_Invisible_Characters->isChecked(), false);
+    QVERIFY(ui->actionSpelling_By_Letters->isChecked());
 }
 
 KIVO_TEST_MAIN(BadSettingsTest)

@@ -99,6 +99,12 @@ void MainWindowTest::actions_data()
     row("actionShow_Invisible_Characters", "Show Invisible Characters", "Ctrl+F10",
         "Mark the joiners, directional marks, embeddings, isolates, no-break spaces, tabs and line ends", false, true,
         true, false);
+    row("actionCheck_Spelling", "Check Spelling", "F7",
+        "Underline misspelt words as you type, in English, Persian and Arabic", false, true, true, false);
+    row("actionSpelling_By_Letters", "As Their Paragraph's Letters Show", "", "As Their Paragraph's Letters Show",
+        false, true, true, true);
+    row("actionSpelling_Persian", "Always Persian", "", "Always Persian", false, true, true, false);
+    row("actionSpelling_Arabic", "Always Arabic", "", "Always Arabic", false, true, true, false);
     row("actionWord_Wrap", "Wrapped - Auto", "", "Wrapped - Auto", true, true, true, true);
     row("actionFont", "Font...", "", "Font", false);
     row("actionLeft_To_Right", "No Wrap - Left-to-Right", "", "No Wrap - Left-to-Right", true, true, true, false);
@@ -150,7 +156,10 @@ void MainWindowTest::menusAndToolBars()
     QCOMPARE(entries(ui->menuEdit), editEntries);
     QCOMPARE(entries(ui->menuView), (QStringList{"actionWord_Wrap", "actionLeft_To_Right", "actionRight_To_Left",
                                                  "-", "actionFont"}));
-    QCOMPARE(entries(ui->menuView_2), (QStringList{"actionFull_Address", "actionShow_Invisible_Characters"}));
+    QCOMPARE(entries(ui->menuView_2), (QStringList{"actionFull_Address", "actionShow_Invisible_Characters",
+                                                   "actionCheck_Spelling", "menuArabic_Script_Words"}));
+    QCOMPARE(entries(ui->menuArabic_Script_Words),
+             (QStringList{"actionSpelling_By_Letters", "actionSpelling_Persian", "actionSpelling_Arabic"}));
     QCOMPARE(entries(ui->menuHelp), (QStringList{"actionAbout", "actionAbout_Qt"}));
     QVERIFY(!ui->menuBar->isNativeMenuBar());
 

@@ -34,10 +34,15 @@ QStringList storedKeys()
     return keys;
 }
 
-QStringList allKeys()
+// Every key; whether the spelling check is on only where a dictionary is
+// installed, so that installing one later turns it on.
+QStringList allKeys(bool spellingAvailable = true)
 {
-    QStringList keys{settingsKey::geometry, settingsKey::windowState, settingsKey::fullAddress,
-                     settingsKey::layoutMode, settingsKey::font, settingsKey::invisibleCharacters};
+    QStringList keys{settingsKey::geometry,   settingsKey::windowState,         settingsKey::fullAddress,
+                     settingsKey::layoutMode, settingsKey::font,                settingsKey::invisibleCharacters,
+                     settingsKey::arabicScriptSpelling};
+    if (spellingAvailable)
+        keys << settingsKey::spellCheck;
     keys.sort();
     return keys;
 }
@@ -62,6 +67,7 @@ MainWindow *shownMainWindow()
 } // namespace
 
 Q_DECLARE_METATYPE(LayoutMode)
+Q_DECLARE_METATYPE(ArabicScriptChoice)
 
 class SettingsTest : public QObject
 {
@@ -125,6 +131,8 @@ void SettingsTest::firstRunDefaults()
     QCOMPARE(window->size(), QSize(558, 232));
     QVERIFY(!ui->actionFull_Address->isChecked());
     QVERIFY(!ui->actionShow_Invisible_Characters->isChecked());
+    QCOMPARE(ui->actionCheck_Spelling->isChecked(), ui->actionCheck_Spelling->isEnabled());
+    QVERIFY(ui->actionSpelling_By_Letters->isChecked());
     QCOMPARE(checkedLayoutActions(ui), QStringList{"actionWord_Wrap"});
     QCOMPARE(ui->textEdit->font().family(), QStringLiteral("Times New Roman"));
     QCOMPARE(ui->textEdit->font().pointSize(), 14);
@@ -141,10 +149,15 @@ void SettingsTest::roundTrip_data()
     QTest::addColumn<LayoutMode>("mode");
     QTest::addColumn<bool>("fullAddress");
     QTest::addColumn<bool>("invisibles");
+    QTest::addColumn<bool>("spelling");
+    QTest::addColumn<ArabicScriptChoice>("arabicScript");
 
-    QTest::newRow("wrapped, file name") << LayoutMode::WrappedAuto << false << true;
-    QTest::newRow("left-to-right, full path") << LayoutMode::NoWrapLeftToRight << true << false;
-    QTest::newRow("right-to-left, full path") << LayoutMode::NoWrapRightToLeft << true << true;
+    QTest::newRow("wrapped, file name") << LayoutMode::WrappedAuto << false << true << true
+                                        << ArabicScriptChoice::Automatic;
+    QTest::newRow("left-to-right, full path") << LayoutMode::NoWrapLeftToRight << true << false << false
+                                              << ArabicScriptChoice::Persian;
+    QTest::newRow("right-to-left, full path") << LayoutMode::NoWrapRightToLeft << true << true << true
+                                              << ArabicScriptChoice::Arabic;
 }
 
 void SettingsTest::roundTrip()
@@ -152,6 +165,8 @@ void SettingsTest::roundTrip()
     QFETCH(LayoutMode, mode);
     QFETCH(bool, fullAddress);
     QFETCH(bool, invisibles);
+    QFETCH(bool, spelling);
+    QFETCH(ArabicScriptChoice, arabicScript);
     QFont font(QStringLiteral("DejaVu Sans"), 20);
     font.setItalic(true);
 
@@ -161,12 +176,18 @@ void SettingsTest::roundTrip()
         ui->actionFull_Address->trigger();
     if (invisibles)
         ui->actionShow_Invisible_Characters->trigger();
+    if (!spelling && ui->actionCheck_Spelling->isChecked())
+        ui->actionCheck_Spelling->trigger();
+    (arabicScript == ArabicScriptChoice::Persian  ? ui->actionSpelling_Persian
+     : arabicScript == ArabicScriptChoice::Arabic ? ui->actionSpelling_Arabic
+                                                  : ui->actionSpelling_By_Letters)
+        ->trigger();
     layoutAction(ui, mode)->trigger();
     first->setEditorFont(font);
     first->resize(640, 300);
     ui->editToolBar->hide();
     QVERIFY(first->close());
-    QCOMPARE(storedKeys(), allKeys());
+    QCOMPARE(storedKeys(), allKeys(ui->actionCheck_Spelling->isEnabled()));
 
     const QString path = dir->filePath("notes.txt");
     QVERIFY(writeBytes(path, "notes"));
@@ -174,9 +195,14 @@ void SettingsTest::roundTrip()
     ui = MainWindowProbe::ui(*second);
     QCOMPARE(ui->actionFull_Address->isChecked(), fullAddress);
     QCOMPARE(ui->actionShow_Invisible_Characters->isChecked(), invisibles);
-    // The file opened has a layout of its own, which marks them as the action says.
-    QCOMPARE(qobject_cast<EditorLayout *>(ui->textEdit->document()->documentLayout())->marksInvisibleCharacters(),
-             invisibles);
+    const bool checked = spelling && ui->actionCheck_Spelling->isEnabled();
+    QCOMPARE(ui->actionCheck_Spelling->isChecked(), checked);
+    QCOMPARE(ui->actionSpelling_Persian->isChecked(), arabicScript == ArabicScriptChoice::Persian);
+    QCOMPARE(ui->actionSpelling_Arabic->isChecked(), arabicScript == ArabicScriptChoice::Arabic);
+    // The file opened has a layout of its own, which marks and underlines as the actions say.
+    const auto *layout = qobject_cast<EditorLayout *>(ui->textEdit->document()->documentLayout());
+    QCOMPARE(layout->marksInvisibleCharacters(), invisibles);
+    QCOMPARE(layout->underlinesMisspellings(), checked);
     QCOMPARE(second->windowTitle(),
              (fullAddress ? path : QStringLiteral("notes.txt")) + QStringLiteral(" - Kivo"));
     QCOMPARE(checkedLayoutActions(ui), QStringList{layoutAction(ui, mode)->objectName()});

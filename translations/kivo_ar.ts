@@ -490,6 +490,34 @@ Save it as UTF-8 instead?</source>
         <source>Mark the joiners, directional marks, embeddings, isolates, no-break spaces, tabs and line ends</source>
         <translation>تعليم محارف الوصل وعلامات الاتجاه والتضمين والعزل والمسافات غير الفاصلة والجدولة ونهايات الأسطر</translation>
     </message>
+    <message>
+        <source>Spelling of Arabic-Script Words</source>
+        <translation>إملاء الكلمات بالخط العربي</translation>
+    </message>
+    <message>
+        <source>Check Spelling</source>
+        <translation>التدقيق الإملائي</translation>
+    </message>
+    <message>
+        <source>Underline misspelt words as you type, in English, Persian and Arabic</source>
+        <translation>وضع خط تحت الكلمات الخاطئة أثناء الكتابة، بالإنجليزية والفارسية والعربية</translation>
+    </message>
+    <message>
+        <source>As Their Paragraph&apos;s Letters Show</source>
+        <translation>حسب حروف فقرتها</translation>
+    </message>
+    <message>
+        <source>Always Persian</source>
+        <translation>الفارسية دائمًا</translation>
+    </message>
+    <message>
+        <source>Always Arabic</source>
+        <translation>العربية دائمًا</translation>
+    </message>
+    <message>
+        <source>No spelling dictionary is installed: Kivo checks spelling with the Hunspell dictionaries of the packages hunspell-en-us, myspell-fa and hunspell-ar</source>
+        <translation>لا يوجد قاموس إملائي مثبت: يدقق كيفو الإملاء بقواميس Hunspell من الحزم hunspell-en-us وmyspell-fa وhunspell-ar</translation>
+    </message>
 </context>
 <context>
     <name>MessageBar</name>
@@ -503,6 +531,21 @@ Save it as UTF-8 instead?</source>
     <message>
         <source>QT_LAYOUT_DIRECTION</source>
         <translation>RTL</translation>
+    </message>
+</context>
+<context>
+    <name>SpellingInView</name>
+    <message>
+        <source>No Suggestions</source>
+        <translation>لا اقتراحات</translation>
+    </message>
+    <message>
+        <source>Add to Dictionary</source>
+        <translation>إضافة إلى القاموس</translation>
+    </message>
+    <message>
+        <source>Ignore</source>
+        <translation>تجاهل</translation>
     </message>
 </context>
 <context>

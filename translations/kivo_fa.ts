@@ -490,6 +490,34 @@ Save it as UTF-8 instead?</source>
         <source>Mark the joiners, directional marks, embeddings, isolates, no-break spaces, tabs and line ends</source>
         <translation>نشان دادن پیوندگرها، نشانه‌های جهت، جاسازی‌ها، جداسازی‌ها، فاصله‌های نشکن، تب‌ها و پایان سطرها</translation>
     </message>
+    <message>
+        <source>Spelling of Arabic-Script Words</source>
+        <translation>املای واژه‌های خط عربی</translation>
+    </message>
+    <message>
+        <source>Check Spelling</source>
+        <translation>بررسی املا</translation>
+    </message>
+    <message>
+        <source>Underline misspelt words as you type, in English, Persian and Arabic</source>
+        <translation>زیر واژه‌های نادرست، هنگام نوشتن، به انگلیسی، فارسی و عربی خط کشیده می‌شود</translation>
+    </message>
+    <message>
+        <source>As Their Paragraph&apos;s Letters Show</source>
+        <translation>بنا بر حرف‌های بندشان</translation>
+    </message>
+    <message>
+        <source>Always Persian</source>
+        <translation>همیشه فارسی</translation>
+    </message>
+    <message>
+        <source>Always Arabic</source>
+        <translation>همیشه عربی</translation>
+    </message>
+    <message>
+        <source>No spelling dictionary is installed: Kivo checks spelling with the Hunspell dictionaries of the packages hunspell-en-us, myspell-fa and hunspell-ar</source>
+        <translation>هیچ واژه‌نامهٔ املایی نصب نیست: کیوو املا را با واژه‌نامه‌های Hunspell در بسته‌های hunspell-en-us و myspell-fa و hunspell-ar بررسی می‌کند</translation>
+    </message>
 </context>
 <context>
     <name>MessageBar</name>
@@ -503,6 +531,21 @@ Save it as UTF-8 instead?</source>
     <message>
         <source>QT_LAYOUT_DIRECTION</source>
         <translation>RTL</translation>
+    </message>
+</context>
+<context>
+    <name>SpellingInView</name>
+    <message>
+        <source>No Suggestions</source>
+        <translation>پیشنهادی نیست</translation>
+    </message>
+    <message>
+        <source>Add to Dictionary</source>
+        <translation>افزودن به واژه‌نامه</translation>
+    </message>
+    <message>
+        <source>Ignore</source>
+        <translation>نادیده گرفتن</translation>
     </message>
 </context>
 <context>
