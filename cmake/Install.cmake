@@ -149,7 +149,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 # one Qt release to the next: shlibdeps makes the package depend on the very
 # release it was built on (qtbase-abi-*), from Debian's symbol files.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-sil-scheherazade | fonts-noto-core, fonts-liberation2, qttranslations5-l10n")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "fonts-sil-scheherazade | fonts-noto-core, fonts-liberation2, qttranslations5-l10n, hunspell-en-us, myspell-fa, hunspell-ar")
 set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_SOURCE_DIR}/cmake/PackageChecks.cmake")
 set(CPACK_KIVO_STRIP "${CMAKE_STRIP}")
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_SOURCE_DIR}/cmake/PackageStage.cmake")

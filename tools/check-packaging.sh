@@ -189,7 +189,7 @@ check_deb() {
         grep -Eq "(^|, )$dependency" <<<"$depends" || fail "Depends lacks ${dependency%% *}: $depends"
     done
     ! grep -q fonts- <<<"$depends" || fail "Depends names fonts, which are only recommended: $depends"
-    local recommends="fonts-sil-scheherazade | fonts-noto-core, fonts-liberation2, qttranslations5-l10n"
+    local recommends="fonts-sil-scheherazade | fonts-noto-core, fonts-liberation2, qttranslations5-l10n, hunspell-en-us, myspell-fa, hunspell-ar"
     [ "$(deb_field "$deb" Recommends)" = "$recommends" ] || fail "Recommends is '$(deb_field "$deb" Recommends)'"
 
     local listing

@@ -12,6 +12,7 @@ packages=(
     famfamfam-silk
     fonts-liberation2
     qttools5-dev qttools5-dev-tools qttranslations5-l10n fonts-sil-scheherazade
+    hunspell-en-us myspell-fa hunspell-ar
 )
 if [ "${1:-}" = --tests ]; then
     packages+=(
@@ -21,7 +22,6 @@ if [ "${1:-}" = --tests ]; then
         clang libclang-rt-dev
         libqt5svg5-dev lintian man-db fonts-noto-core
         unicode-data
-        hunspell-en-us myspell-fa hunspell-ar
     )
 fi
 
