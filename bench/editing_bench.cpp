@@ -78,7 +78,7 @@ void typeInTheMiddle(benchmark::State &state, qint64 bytes, bool spelling = fals
     editor.placeCursorInTheMiddle();
     if (spelling) {
         editor.action("actionCheck_Spelling")->trigger();
-        pause(2000); // the dictionaries are read, the view checked
+        pause(quickRun ? 100 : 2000); // the dictionaries are read, the view checked
     }
     editor.untilPainted();
     for (auto _ : state) {
@@ -86,7 +86,7 @@ void typeInTheMiddle(benchmark::State &state, qint64 bytes, bool spelling = fals
             return reportUnpainted(state);
         if (spelling) {
             state.PauseTiming();
-            pause(80);
+            pause(quickRun ? 1 : 80);
             state.ResumeTiming();
         }
     }
