@@ -159,6 +159,10 @@ void SpellingInView::addSuggestions(QMenu *menu, const QTextCursor &cursor)
     const QVector<Replacement> suggestions = checker->suggestionsFor(spelling->checkedText, misspelling);
     QPointer<QTextEdit> edit = editor;
     for (const Replacement &replacement : suggestions) {
+        // The dictionary may offer the word as it stands, where only its form
+        // with a non-joiner is wanted.
+        if (replacement.text == spelling->checkedText.mid(replacement.position, replacement.length))
+            continue;
         auto *action = new QAction(replacement.text, menu);
         connect(action, &QAction::triggered, this, [edit, base, replacement] {
             if (!edit)

@@ -146,6 +146,8 @@ void SpellingInViewTest::suggestionsReplaceInOneStep()
     QAction *first = menu->actions().value(0);
     QVERIFY(first);
     QCOMPARE(first->text(), want);
+    for (QAction *action : menu->actions())
+        QVERIFY2(action->text() != misspelt, "the word as it stands is no suggestion");
     first->trigger();
     QCOMPARE(editor->toPlainText(), corrected);
     editor->undo();
