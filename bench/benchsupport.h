@@ -33,6 +33,9 @@ QString scratchPath(const QString &name);
 // and returns that path.
 QString writeDocumentFile(const QString &name, qint64 bytes);
 
+// Lets the event loop run for `milliseconds`, as a user pausing between keys.
+void runEventsFor(int milliseconds);
+
 // The memory the process holds resident now, in kilobytes; 0 where the system
 // does not tell.
 qint64 residentKilobytes();

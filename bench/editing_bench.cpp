@@ -3,8 +3,6 @@
 #include "shownwindow.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTextEdit>
 
 #include <benchmark/benchmark.h>
@@ -58,37 +56,16 @@ void switchLayout(benchmark::State &state, qint64 bytes, bool cursorInTheMiddle)
     labelWithSize(state, bytes);
 }
 
-// Lets the event loop run for `milliseconds`, as the user pausing between keys.
-void pause(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-// With the spelling check on, each letter is followed by a pause long enough
-// for the check of the view that follows it, untimed: what is timed is the
-// keystroke until it is painted, which the check must not hold up.
-void typeInTheMiddle(benchmark::State &state, qint64 bytes, bool spelling = false)
+void typeInTheMiddle(benchmark::State &state, qint64 bytes)
 {
     ShownWindow editor;
     editor.open(mixedDocument(bytes));
     editor.layOutCompletely();
     editor.placeCursorInTheMiddle();
-    if (spelling) {
-        editor.action("actionCheck_Spelling")->trigger();
-        pause(quickRun ? 100 : 2000); // the dictionaries are read, the view checked
-    }
     editor.untilPainted();
     for (auto _ : state) {
         if (!editor.untilPainted([&] { editor.typeLetter(); }))
             return reportUnpainted(state);
-        if (spelling) {
-            state.PauseTiming();
-            pause(quickRun ? 1 : 80);
-            state.ResumeTiming();
-        }
     }
     labelWithSize(state, bytes);
 }
@@ -146,18 +123,9 @@ const bool registered = [] {
     const QString smallKeystroke = benchmarkName("KeystrokeInTheMiddle", smallDocument);
     registerTimed(largeKeystroke, [](benchmark::State &state) { typeInTheMiddle(state, scaledSize(largeDocument)); });
     registerTimed(smallKeystroke, [](benchmark::State &state) { typeInTheMiddle(state, smallDocument); });
-    // Each letter is followed by an untimed pause: a fixed number of them.
-    constexpr int spellingIterations = 200;
-    const QString largeSpelt = registerTimed(
-        benchmarkName("KeystrokeInTheMiddle/SpellingChecked", largeDocument),
-        [](benchmark::State &state) { typeInTheMiddle(state, scaledSize(largeDocument), true); }, spellingIterations);
-    registerTimed(benchmarkName("KeystrokeInTheMiddle/SpellingChecked", smallDocument),
-                  [](benchmark::State &state) { typeInTheMiddle(state, smallDocument, true); }, spellingIterations);
 
     addRatio(QStringLiteral("layout switch / open, to first paint"), layoutSwitch, open, 1);
     addRatio(QStringLiteral("keystroke in the middle, 10 MB / 1 KB"), largeKeystroke, smallKeystroke, 10);
-    addRatio(QStringLiteral("keystroke in the middle, 10 MB, spelling checked / not"), largeSpelt, largeKeystroke,
-             1.5);
     return true;
 }();
 

@@ -277,16 +277,32 @@ struct MiddleOfDocument
     }
 };
 
-enum class Edit { Letter, Enter, JoiningBackspace };
+// A spelt letter is a letter typed with the spelling check on, each followed
+// by an untimed pause long enough for the check of the view that follows it;
+// a paused letter is one typed with the same pauses and the check off, as the
+// pause alone makes the next keystroke slower (its memory is no longer in the
+// processor's caches).
+enum class Edit { Letter, PausedLetter, SpeltLetter, Enter, JoiningBackspace };
 
 void editInTheMiddle(benchmark::State &state, qint64 bytes, Edit edit)
 {
     MiddleOfDocument document(mixedDocument(bytes));
+    if (edit == Edit::SpeltLetter) {
+        document.shown.action("actionCheck_Spelling")->trigger();
+        runEventsFor(quickRun ? 100 : 2000); // the dictionaries are read, the view checked
+    }
     for (auto _ : state) {
         bool painted = false;
         switch (edit) {
         case Edit::Letter:
             painted = document.press(Qt::Key_A, QStringLiteral("a"));
+            break;
+        case Edit::PausedLetter:
+        case Edit::SpeltLetter:
+            painted = document.press(Qt::Key_A, QStringLiteral("a"));
+            state.PauseTiming();
+            runEventsFor(quickRun ? 1 : 80);
+            state.ResumeTiming();
             break;
         case Edit::Enter:
             painted = document.press(Qt::Key_Return, QStringLiteral("\r"));
@@ -459,8 +475,11 @@ const bool registered = [] {
         const char *what;
         Edit edit;
     } edits[] = {{"KeystrokeInTheMiddle", Edit::Letter},
+                 {"KeystrokeInTheMiddle/Paused", Edit::PausedLetter},
+                 {"KeystrokeInTheMiddle/SpellingChecked", Edit::SpeltLetter},
                  {"EnterInTheMiddle", Edit::Enter},
                  {"JoiningBackspaceInTheMiddle", Edit::JoiningBackspace}};
+    QString pausedInLarge;
     for (const auto &edit : edits) {
         const Edit kind = edit.edit;
         const QString what = QLatin1String(edit.what);
@@ -471,6 +490,10 @@ const bool registered = [] {
             editInTheMiddle(state, small, kind);
         }, 20);
         addRatio(QStringLiteral("%1, 50 MB / 10 KB").arg(what), inLarge, inSmall, 3);
+        if (kind == Edit::PausedLetter)
+            pausedInLarge = inLarge;
+        if (kind == Edit::SpeltLetter)
+            addRatio(QStringLiteral("keystroke in the middle, 50 MB, spelling checked / not"), inLarge, pausedInLarge, 1.5);
     }
     const QString findChanged = name(QStringLiteral("FindAfterKeystroke"), large);
     const QString findUnchanged = name(QStringLiteral("FindUnchanged"), large);

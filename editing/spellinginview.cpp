@@ -78,9 +78,17 @@ void SpellingInView::recheckAll()
     checkSoon();
 }
 
+SpellingInView::Shown SpellingInView::shownNow() const
+{
+    const QTextDocument *document = editor->document();
+    return Shown{document, document->revision(),
+                 QPoint(editor->horizontalScrollBar()->value(), editor->verticalScrollBar()->value()),
+                 editor->viewport()->size(), document->documentLayout()->documentSize(), generation};
+}
+
 bool SpellingInView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (on && event->type() == QEvent::Paint)
+    if (on && editor && event->type() == QEvent::Paint && !(shownNow() == checked))
         checkSoon();
     return QObject::eventFilter(watched, event);
 }
@@ -95,6 +103,7 @@ void SpellingInView::checkShown()
 {
     if (!on || !editor || !checker || !checker->isLoaded())
         return;
+    checked = shownNow();
     QWidget *view = editor->viewport();
     const QAbstractTextDocumentLayout *layout = editor->document()->documentLayout();
     const QTextCursor first = editor->cursorForPosition(QPoint(0, 0));

@@ -5,12 +5,15 @@
 #include "editing/spellchecker.h"
 
 #include <QObject>
+#include <QPoint>
+#include <QSize>
 #include <QPointer>
 #include <QTimer>
 
 class QMenu;
 class QTextBlock;
 class QTextCursor;
+class QTextDocument;
 class QTextEdit;
 
 // Checks the spelling of what an editor shows, and only that: the paragraphs
@@ -38,6 +41,24 @@ public:
     void addSuggestions(QMenu *menu, const QTextCursor &cursor);
 
 private:
+    // What the view showed when it was last checked: a paint of the same,
+    // its own repaint or a caret's blink, needs no check.
+    struct Shown
+    {
+        const QTextDocument *document = nullptr;
+        int revision = -1;
+        QPoint scrolled;
+        QSize size;
+        QSizeF laidOut; // the document's size, which a new layout mode changes
+        int generation = 0;
+        bool operator==(const Shown &other) const
+        {
+            return document == other.document && revision == other.revision && scrolled == other.scrolled
+                   && size == other.size && laidOut == other.laidOut && generation == other.generation;
+        }
+    };
+    Shown shownNow() const;
+
     bool eventFilter(QObject *watched, QEvent *event) override;
     void checkSoon();
     bool checkParagraph(const QTextBlock &block, int from, int to);
@@ -49,6 +70,7 @@ private:
     bool on = false;
     ArabicScriptChoice choice = ArabicScriptChoice::Automatic;
     int generation = 1;
+    Shown checked;
 };
 
 #endif
