@@ -88,7 +88,9 @@ SpellingInView::Shown SpellingInView::shownNow() const
 
 bool SpellingInView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (on && editor && event->type() == QEvent::Paint && !(shownNow() == checked))
+    // While the editor is taken down its view still gets events, and it is no
+    // longer an editor to ask: only a paint, which then never comes, asks it.
+    if (event->type() == QEvent::Paint && on && editor && !(shownNow() == checked))
         checkSoon();
     return QObject::eventFilter(watched, event);
 }
