@@ -31,15 +31,14 @@ QString exitEntryText(const QKeySequence &ownShortcut)
 namespace {
 
 // The one spelling checker of the program's windows: reading its dictionaries
-// takes tenths of a second and tens of megabytes.
+// takes tenths of a second and tens of megabytes. It is never taken down: the
+// reading cannot be stopped, and a program closed while it reads would wait
+// for it.
 SpellChecker *sharedSpellChecker()
 {
-    static QPointer<SpellChecker> checker;
-    if (!checker) {
-        const QString words = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                              + QLatin1String("/kivo/personal-words.txt");
-        checker = new SpellChecker(words, SpellChecker::standardDictionaryFolders(), qApp);
-    }
+    static SpellChecker *const checker = new SpellChecker(
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QLatin1String("/kivo/personal-words.txt"));
     return checker;
 }
 
