@@ -106,11 +106,18 @@ SpellChecker::SpellChecker(const QString &personalWordsPath, const QStringList &
         loadingEnded.notify_all();
         QMetaObject::invokeMethod(this, &SpellChecker::loaded, Qt::QueuedConnection);
     });
+    // The reading thread is done with once it tells so: a checker kept for
+    // the program's whole run leaves no thread behind.
+    connect(this, &SpellChecker::loaded, this, [this] {
+        if (loader.joinable())
+            loader.join();
+    });
 }
 
 SpellChecker::~SpellChecker()
 {
-    loader.join();
+    if (loader.joinable())
+        loader.join();
 }
 
 QVector<SpellingLanguage> SpellChecker::missingLanguages() const
