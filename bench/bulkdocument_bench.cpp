@@ -47,14 +47,13 @@ void decodeBytes(benchmark::State &state, qint64 bytes)
 
 const bool registered = [] {
     for (qint64 bytes : {10 * MB, 50 * MB, 100 * MB}) {
-        const qint64 scaled = scaledSize(bytes);
         const QString label = sizeLabel(bytes);
         const QString atOnce = registerTimed(QStringLiteral("DocumentBuild/AtOnce/%1").arg(label),
-                                             [scaled](benchmark::State &state) { buildDocument(state, scaled, true); }, 3);
+                                             [bytes](benchmark::State &state) { buildDocument(state, scaledSize(bytes), true); }, 3);
         const QString typed = registerTimed(QStringLiteral("DocumentBuild/InsertText/%1").arg(label),
-                                            [scaled](benchmark::State &state) { buildDocument(state, scaled, false); }, 1);
+                                            [bytes](benchmark::State &state) { buildDocument(state, scaledSize(bytes), false); }, 1);
         const QString decoded = registerTimed(QStringLiteral("DocumentBuild/Decode/%1").arg(label),
-                                              [scaled](benchmark::State &state) { decodeBytes(state, scaled); }, 3);
+                                              [bytes](benchmark::State &state) { decodeBytes(state, scaledSize(bytes)); }, 3);
         addTime(QStringLiteral("document of %1 built at once").arg(label), atOnce);
         addTime(QStringLiteral("file of %1 decoded").arg(label), decoded);
         addRatio(QStringLiteral("document of %1 built at once / through the cursor").arg(label), atOnce, typed, 0.1);
