@@ -28,7 +28,7 @@ UBSAN_OPTIONS=print_stacktrace=1 \
 # libraries would drop that too, and report the loader's hand-over as a race).
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVO_THREAD_SANITIZE=ON -DKIVO_BUILD_TESTS=ON
 cmake --build build-tsan --parallel "$jobs" --target \
-    $(ctest --test-dir build --show-only -L threads | awk '/Test +#/ { print $3 }')
+    $(ctest --test-dir build --show-only -L threads | awk '/Test +#/ { sub(/\..*/, "", $3); print $3 }' | sort -u)
 TSAN_OPTIONS=ignore_noninstrumented_modules=1:halt_on_error=1 \
     ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" -L threads
 
