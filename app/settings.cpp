@@ -144,10 +144,7 @@ void readSettings(MainWindow &window, QSettings &settings)
     applyEditorFont(window, settings.value(settingsKey::font));
     window.setInvisibleCharactersShown(settings.value(settingsKey::invisibleCharacters, false).toBool());
     window.setSpellingChecked(settings.value(settingsKey::spellCheck, true).toBool());
-    const int arabicScript = settings.value(settingsKey::arabicScriptSpelling, 0).toInt();
-    window.setArabicScriptSpelling(arabicScript == int(ArabicScriptChoice::Persian)  ? ArabicScriptChoice::Persian
-                                   : arabicScript == int(ArabicScriptChoice::Arabic) ? ArabicScriptChoice::Arabic
-                                                                                     : ArabicScriptChoice::Automatic);
+    window.setArabicScriptSpelling(arabicScriptChoiceOfCode(settings.value(settingsKey::arabicScriptSpelling, 0).toInt()));
 }
 
 void MainWindow::writeSettings()

@@ -12,6 +12,15 @@ enum class SpellingLanguage { English, Persian, Arabic };
 // letters point to, or always in one.
 enum class ArabicScriptChoice { Automatic, Persian, Arabic };
 
+// The choice a stored code names; any code but Persian's and Arabic's is
+// Automatic.
+inline ArabicScriptChoice arabicScriptChoiceOfCode(int code)
+{
+    return code == int(ArabicScriptChoice::Persian)  ? ArabicScriptChoice::Persian
+           : code == int(ArabicScriptChoice::Arabic) ? ArabicScriptChoice::Arabic
+                                                    : ArabicScriptChoice::Automatic;
+}
+
 // The language the Arabic-script words of `paragraph` are written in, from
 // the letters only one of the two uses: Persian's ی ک پ چ ژ گ against
 // Arabic's ي ك ة. Persian when they are as many, none included.
