@@ -31,9 +31,9 @@ QString exitEntryText(const QKeySequence &ownShortcut)
 namespace {
 
 // The one spelling checker of the program's windows: reading its dictionaries
-// takes tenths of a second and tens of megabytes. It is never taken down: the
-// reading cannot be stopped, and a program closed while it reads would wait
-// for it.
+// takes tenths of a second and tens of megabytes, and begins when a window's
+// check first needs them. It is never taken down: the reading cannot be
+// stopped, and a program closed while it reads would wait for it.
 SpellChecker *sharedSpellChecker()
 {
     static SpellChecker *const checker = new SpellChecker(

@@ -17,11 +17,13 @@ bool quickRun = false;
 
 namespace {
 
-// A ratio of two figures, or with an empty denominator a time on its own.
+// A ratio of two figures, or with an empty denominator a time on its own;
+// with `difference` the numerator's time less the denominator's.
 struct Ratio
 {
     QString label, numerator, denominator;
     double goal;
+    bool difference = false;
 };
 
 QVector<Ratio> &ratios()
@@ -145,6 +147,11 @@ void addTime(const QString &label, const QString &name, double goalMs)
     ratios().append({label, name, QString(), goalMs});
 }
 
+void addExtraTime(const QString &label, const QString &name, const QString &baseline, double goalMs)
+{
+    ratios().append({label, name, baseline, goalMs, true});
+}
+
 void recordFigure(const QString &name, double value)
 {
     auto it = figures().find(name);
@@ -174,6 +181,12 @@ void printRatios()
         const double bottom = figures().value(ratio.denominator, -1);
         if (top < 0 || bottom <= 0) {
             std::printf("%-64s %10s %8.2f  (not run)\n", qPrintable(ratio.label), "-", ratio.goal);
+            continue;
+        }
+        if (ratio.difference) {
+            const double extraMs = (top - bottom) * 1e3;
+            std::printf("%-64s %8.2f ms %5.2f ms  %s\n", qPrintable(ratio.label), extraMs, ratio.goal,
+                        extraMs <= ratio.goal ? "met" : "MISSED");
             continue;
         }
         const double value = top / bottom;

@@ -53,6 +53,11 @@ void addRatio(const QString &label, const QString &numerator, const QString &den
 // milliseconds, against a goal in milliseconds (none when 0).
 void addTime(const QString &label, const QString &name, double goalMs = 0);
 
+// Declares a figure printed after all benchmarks ran: how much longer the
+// figure `name` is than the figure `baseline`, in milliseconds, against a goal
+// in milliseconds (at most).
+void addExtraTime(const QString &label, const QString &name, const QString &baseline, double goalMs);
+
 // Keeps a figure under a name (the smallest, when kept more than once): the
 // time of a benchmark's iteration, or a measurement such as a memory peak.
 void recordFigure(const QString &name, double value);

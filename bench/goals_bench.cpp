@@ -2,6 +2,7 @@
 #include "benchsupport.h"
 #include "shownwindow.h"
 
+#include "app/settings.h"
 #include "app/startup.h"
 #include "document/documentloader.h"
 
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -66,10 +68,15 @@ QString oneLineFile(qint64 bytes)
 
 // Start-up as the program does it, with `path` on the command line (none when
 // empty), to the first paint of the editor, and with `whole` until the whole
-// file is in. The window is taken down untimed.
-void startUp(benchmark::State &state, const QString &path, bool whole)
+// file is in; the spelling check as the settings have it, on unless
+// `spellingChecked` is false. The window is taken down untimed.
+void startUp(benchmark::State &state, const QString &path, bool whole, bool spellingChecked = true)
 {
-    QSettings(QStringLiteral("KivoBench"), QStringLiteral("StartUp")).clear();
+    {
+        QSettings settings(QStringLiteral("KivoBench"), QStringLiteral("StartUp"));
+        settings.clear();
+        settings.setValue(settingsKey::spellCheck, spellingChecked);
+    }
     QStringList arguments{QStringLiteral("kivo")};
     if (!path.isEmpty())
         arguments << path;
@@ -321,6 +328,23 @@ void editInTheMiddle(benchmark::State &state, qint64 bytes, Edit edit)
     labelWithSize(state, bytes);
 }
 
+// Page Down in the middle of a document, with the spelling check on or off,
+// each followed by an untimed pause in which the check of the new page runs.
+void pageDownInTheMiddle(benchmark::State &state, qint64 bytes, bool spellingChecked)
+{
+    MiddleOfDocument document(mixedDocument(bytes));
+    document.shown.window.setSpellingChecked(spellingChecked);
+    runEventsFor(quickRun ? 100 : 2000); // the dictionaries are read, the view checked
+    for (auto _ : state) {
+        if (!document.press(Qt::Key_PageDown))
+            return reportUnpainted(state);
+        state.PauseTiming();
+        runEventsFor(quickRun ? 1 : 80);
+        state.ResumeTiming();
+    }
+    labelWithSize(state, bytes);
+}
+
 // Find "Find ˅" for a space, after typing a letter and with the document
 // unchanged since the last Find, in turns so that both meet the same state of
 // the machine. Either Find starts from a cursor without a selection, as typing
@@ -432,12 +456,19 @@ const bool registered = [] {
     const QString smallStart = registerTimed(name(QStringLiteral("StartUpToFirstPaint"), small), [small](benchmark::State &state) {
         startUp(state, shortLinesFile(small), false);
     }, 5);
+    QString largestStart;
     for (qint64 bytes : {1 * MB, 10 * MB, 50 * MB, 100 * MB}) {
         const QString large = registerTimed(name(QStringLiteral("StartUpToFirstPaint"), bytes), [bytes](benchmark::State &state) {
             startUp(state, shortLinesFile(scaledSize(bytes)), false);
         }, 3);
         addRatio(QStringLiteral("first paint at start-up, %1 / 10 KB").arg(sizeLabel(bytes)), large, smallStart, 2);
+        largestStart = large;
     }
+    const QString uncheckedStart =
+        registerTimed(name(QStringLiteral("StartUpToFirstPaint/SpellingOff"), 100 * MB), [](benchmark::State &state) {
+            startUp(state, shortLinesFile(scaledSize(100 * MB)), false, false);
+        }, 3);
+    addRatio(QStringLiteral("first paint at start-up, 100MB, spelling checked / not"), largestStart, uncheckedStart, 1.1);
     for (qint64 bytes : {10 * MB, 50 * MB, 100 * MB, 500 * MB}) {
         const QString loaded = registerTimed(name(QStringLiteral("StartUpUntilLoaded"), bytes), [bytes](benchmark::State &state) {
             startUp(state, shortLinesFile(scaledSize(bytes)), true);
@@ -479,7 +510,9 @@ const bool registered = [] {
                  {"KeystrokeInTheMiddle/SpellingChecked", Edit::SpeltLetter},
                  {"EnterInTheMiddle", Edit::Enter},
                  {"JoiningBackspaceInTheMiddle", Edit::JoiningBackspace}};
-    QString pausedInLarge;
+    const qint64 largest = 100 * MB;
+    // A keystroke with the check on and off, at each size: the name of each.
+    QHash<qint64, QString> paused, spelt;
     for (const auto &edit : edits) {
         const Edit kind = edit.edit;
         const QString what = QLatin1String(edit.what);
@@ -490,11 +523,31 @@ const bool registered = [] {
             editInTheMiddle(state, small, kind);
         }, 20);
         addRatio(QStringLiteral("%1, 50 MB / 10 KB").arg(what), inLarge, inSmall, 3);
-        if (kind == Edit::PausedLetter)
-            pausedInLarge = inLarge;
-        if (kind == Edit::SpeltLetter)
-            addRatio(QStringLiteral("keystroke in the middle, 50 MB, spelling checked / not"), inLarge, pausedInLarge, 1.5);
+        if (kind != Edit::PausedLetter && kind != Edit::SpeltLetter)
+            continue;
+        QHash<qint64, QString> &bySize = kind == Edit::PausedLetter ? paused : spelt;
+        bySize.insert(small, inSmall);
+        bySize.insert(large, inLarge);
+        bySize.insert(largest, registerTimed(name(what, largest), [largest, kind](benchmark::State &state) {
+            editInTheMiddle(state, scaledSize(largest), kind);
+        }, 20));
     }
+    for (qint64 bytes : {small, large, largest}) {
+        addRatio(QStringLiteral("keystroke in the middle, %1, spelling checked / not").arg(sizeLabel(bytes)),
+                 spelt.value(bytes), paused.value(bytes), 1.5);
+        addExtraTime(QStringLiteral("keystroke in the middle, %1, extra with spelling checked").arg(sizeLabel(bytes)),
+                     spelt.value(bytes), paused.value(bytes), 1);
+    }
+    const QString pageDownChecked =
+        registerTimed(name(QStringLiteral("ScrollByPagesInTheMiddle/SpellingChecked"), largest), [largest](benchmark::State &state) {
+            pageDownInTheMiddle(state, scaledSize(largest), true);
+        }, 20);
+    const QString pageDownUnchecked =
+        registerTimed(name(QStringLiteral("ScrollByPagesInTheMiddle/SpellingOff"), largest), [largest](benchmark::State &state) {
+            pageDownInTheMiddle(state, scaledSize(largest), false);
+        }, 20);
+    addRatio(QStringLiteral("Page Down in the middle, 100MB, spelling checked / not"), pageDownChecked, pageDownUnchecked,
+             1.5);
     const QString findChanged = name(QStringLiteral("FindAfterKeystroke"), large);
     const QString findUnchanged = name(QStringLiteral("FindUnchanged"), large);
     registerTimed(name(QStringLiteral("FindAfterKeystrokeAndUnchanged"), large), [=](benchmark::State &state) {

@@ -93,19 +93,6 @@ SpellChecker::SpellChecker(const QString &personalWordsPath, const QStringList &
 {
     for (const SpellingLanguage language : languages)
         foundFiles[slot(language)] = dictionaryFiles(language, dictionaryFolders);
-    loader = std::thread([this] {
-        inParallel(int(foundFiles.size()), [this](int part) {
-            const Found &found = foundFiles[std::size_t(part)];
-            if (!found.affixPath.isEmpty())
-                dictionaries[std::size_t(part)] = std::make_unique<HunspellDictionary>(found.affixPath, found.wordsPath);
-        });
-        {
-            const std::lock_guard<std::mutex> lock(loading);
-            loadingDone.store(true, std::memory_order_release);
-        }
-        loadingEnded.notify_all();
-        QMetaObject::invokeMethod(this, &SpellChecker::loaded, Qt::QueuedConnection);
-    });
     // The reading thread is done with once it tells so: a checker kept for
     // the program's whole run leaves no thread behind.
     connect(this, &SpellChecker::loaded, this, [this] {
@@ -120,6 +107,26 @@ SpellChecker::~SpellChecker()
         loader.join();
 }
 
+void SpellChecker::startReading()
+{
+    if (readingStarted)
+        return;
+    readingStarted = true;
+    loader = std::thread([this] {
+        inParallel(int(foundFiles.size()), [this](int part) {
+            const Found &found = foundFiles[std::size_t(part)];
+            if (!found.affixPath.isEmpty())
+                dictionaries[std::size_t(part)] = std::make_unique<HunspellDictionary>(found.affixPath, found.wordsPath);
+        });
+        {
+            const std::lock_guard<std::mutex> lock(loading);
+            loadingDone.store(true, std::memory_order_release);
+        }
+        loadingEnded.notify_all();
+        QMetaObject::invokeMethod(this, &SpellChecker::loaded, Qt::QueuedConnection);
+    });
+}
+
 QVector<SpellingLanguage> SpellChecker::missingLanguages() const
 {
     QVector<SpellingLanguage> missing;
@@ -130,8 +137,9 @@ QVector<SpellingLanguage> SpellChecker::missingLanguages() const
     return missing;
 }
 
-bool SpellChecker::waitUntilLoaded(int milliseconds) const
+bool SpellChecker::waitUntilLoaded(int milliseconds)
 {
+    startReading();
     std::unique_lock<std::mutex> lock(loading);
     return loadingEnded.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return isLoaded(); });
 }

@@ -46,8 +46,8 @@ struct Replacement
 
 // Checks the spelling of paragraphs with Hunspell's dictionaries for English
 // (en_US), Persian and Arabic, the ones found in the given folders. They are
-// read in a thread of their own, which starts at once; until it is done
-// nothing is misspelt. What a word's check found is kept, so a paragraph
+// read in a thread of their own, which starts when startReading() is first
+// called; until it is done nothing is misspelt. What a word's check found is kept, so a paragraph
 // checked again costs its segmentation and a look-up per word. A user's
 // personal words are kept in a file; ignored words are kept until the checker
 // goes. Its functions may be called from several threads.
@@ -70,9 +70,13 @@ public:
     QVector<SpellingLanguage> missingLanguages() const;
     bool hasAnyDictionary() const { return missingLanguages().size() < int(dictionaries.size()); }
 
+    // Starts reading the dictionaries, unless that has started already; from
+    // the thread the checker lives in. loaded() tells when they are read.
+    void startReading();
     bool isLoaded() const { return loadingDone.load(std::memory_order_acquire); }
-    // Waits for the dictionaries at most `milliseconds`; whether they are read.
-    bool waitUntilLoaded(int milliseconds) const;
+    // Starts reading the dictionaries if need be, and waits for them at most
+    // `milliseconds`; whether they are read.
+    bool waitUntilLoaded(int milliseconds);
 
     QVector<Misspelling> misspellingsIn(const QString &paragraph,
                                         ArabicScriptChoice choice = ArabicScriptChoice::Automatic);
@@ -111,6 +115,7 @@ private:
 
     std::array<Found, 3> foundFiles;
     std::array<std::unique_ptr<HunspellDictionary>, 3> dictionaries;
+    bool readingStarted = false;
     std::atomic<bool> loadingDone{false};
     mutable std::mutex loading;
     mutable std::condition_variable loadingEnded;

@@ -90,6 +90,8 @@ bool SpellingInView::eventFilter(QObject *watched, QEvent *event)
 {
     // While the editor is taken down its view still gets events, and it is no
     // longer an editor to ask: only a paint, which then never comes, asks it.
+    if (event->type() == QEvent::Paint)
+        viewPainted = true;
     if (event->type() == QEvent::Paint && on && editor && !(shownNow() == checked))
         checkSoon();
     return QObject::eventFilter(watched, event);
@@ -103,8 +105,17 @@ void SpellingInView::checkSoon()
 
 void SpellingInView::checkShown()
 {
-    if (!on || !editor || !checker || !checker->isLoaded())
+    if (!on || !editor || !checker)
         return;
+    if (!checker->isLoaded()) {
+        // Reading the dictionaries keeps several cores busy for tenths of a
+        // second: begun with the window, it would delay the first paint of a
+        // file opened at start-up. A check asked for before that paint starts
+        // nothing; the paint asks again.
+        if (viewPainted)
+            checker->startReading();
+        return;
+    }
     checked = shownNow();
     QWidget *view = editor->viewport();
     const QAbstractTextDocumentLayout *layout = editor->document()->documentLayout();

@@ -20,7 +20,8 @@ class QTextEdit;
 // in view, and of a long one the part in view. It runs a moment after the
 // view is painted, off the path of the keystroke that changed the text, and
 // keeps what it found with each paragraph (ParagraphSpelling), which the
-// editor's layout underlines.
+// editor's layout underlines. The checker's dictionaries are read when the
+// first check after the view's first paint needs them.
 class SpellingInView : public QObject
 {
     Q_OBJECT
@@ -68,6 +69,7 @@ private:
     QPointer<SpellChecker> checker;
     QTimer soon;
     bool on = false;
+    bool viewPainted = false;
     ArabicScriptChoice choice = ArabicScriptChoice::Automatic;
     int generation = 1;
     Shown checked;

@@ -362,6 +362,7 @@ void TestSpelling::noDictionaryFound()
     QCOMPARE(none.missingLanguages(), all);
     QVERIFY(!none.hasAnyDictionary());
     QSignalSpy loaded(&none, &SpellChecker::loaded);
+    none.startReading();
     QVERIFY(loaded.wait(10000) || loaded.count() == 1);
     QVERIFY(none.isLoaded());
 
@@ -389,6 +390,8 @@ void TestSpelling::nothingIsMisspeltUntilTheDictionariesAreRead()
     SpellChecker checker(folder.path(QStringLiteral("words.txt")), folder.englishOnly());
     QSignalSpy loaded(&checker, &SpellChecker::loaded);
     const QString paragraph = QStringLiteral("a speling fault");
+    QCOMPARE(checker.misspellingsIn(paragraph).size(), 0);
+    checker.startReading();
     if (!checker.isLoaded())
         QCOMPARE(checker.misspellingsIn(paragraph).size(), 0);
     QVERIFY(loaded.wait(30000));

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/mainwindow.h"
+#include "app/settings.h"
+#include "app/startup.h"
 #include "editing/editorlayout.h"
 #include "editing/paragraphspelling.h"
 #include "editing/plaintexteditor.h"
@@ -7,7 +9,9 @@
 #include "testsupport.h"
 #include "ui_mainwindow.h"
 
+#include <QFile>
 #include <QMenu>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTextBlock>
 
@@ -46,6 +50,7 @@ private slots:
     void suggestionsReplaceInOneStep();
     void addedAndIgnoredWordsAreNoLongerMisspelt();
     void offWithoutADictionary();
+    void fileOpenedAtStartUpIsChecked();
 
 private:
     void show(const QString &text);
@@ -195,6 +200,35 @@ void SpellingInViewTest::offWithoutADictionary()
     const auto *shown = qobject_cast<EditorLayout *>(ui->textEdit->document()->documentLayout());
     QVERIFY(!shown->underlinesMisspellings());
     MainWindowProbe::useSpellChecker(window, checker.get());
+}
+
+// The dictionaries are read only once the window has painted, yet the check
+// is on from the start, as remembered, and the file the program was started
+// with gets its misspelt words underlined.
+void SpellingInViewTest::fileOpenedAtStartUpIsChecked()
+{
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath(QStringLiteral("opened.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("A mispelled line with %1\n").arg(wantWithoutNonJoiner).toUtf8());
+    file.close();
+    SpellChecker unread(scratch.filePath(QStringLiteral("words.txt")));
+    MainWindow window;
+    MainWindowProbe::useSpellChecker(window, &unread);
+    QSettings settings(scratch.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    settings.setValue(settingsKey::spellCheck, true);
+    prepareMainWindow(window, {QStringLiteral("kivo"), path}, settings);
+    Ui_MainWindow *ui = MainWindowProbe::ui(window);
+    QVERIFY(!unread.isLoaded());
+    QVERIFY(ui->actionCheck_Spelling->isEnabled());
+    QVERIFY(ui->actionCheck_Spelling->isChecked());
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE_WITH_TIMEOUT(misspelt(ui->textEdit->document()->firstBlock()),
+                              (QStringList{"mispelled", wantWithoutNonJoiner}), 60000);
+    QVERIFY(unread.isLoaded());
 }
 
 KIVO_TEST_MAIN(SpellingInViewTest)
