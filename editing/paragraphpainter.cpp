@@ -316,7 +316,9 @@ void drawInvisibleMarks(QPainter *painter, const QTextBlock &block, const QRectF
             const InvisibleKind kind = invisibleKindOf(c);
             if (kind == InvisibleKind::None && !(c == QLatin1Char(' ') && position >= trailingFrom))
                 continue;
-            const QPair<qreal, qreal> span = spanOfCharacter(line, position, takesSpace(kind));
+            const QPair<qreal, qreal> span = kind == InvisibleKind::Tab
+                                                 ? spanOfTab(line, position, rightToLeft, range.first, range.second)
+                                                 : spanOfCharacter(line, position, takesSpace(kind));
             drawMark(painter, kind, origin.x() + span.first, origin.x() + span.second, baseline, size, rightToLeft);
         }
         if (i == lastLine && endOf(line) >= textLength)

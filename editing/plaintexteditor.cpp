@@ -139,7 +139,13 @@ QString PlainTextEditor::invisibleCharacterAt(const QPoint &point) const
         const InvisibleKind kind = invisibleKindOf(c);
         if (kind == InvisibleKind::None)
             continue;
-        const QPair<qreal, qreal> span = spanOfCharacter(line, position, takesSpace(kind));
+        constexpr int nearby = 256; // characters either way that may stand beside a tab
+        const bool rightToLeft = block.layout()->textOption().textDirection() == Qt::RightToLeft;
+        const QPair<qreal, qreal> span =
+            kind == InvisibleKind::Tab
+                ? spanOfTab(line, position, rightToLeft, qMax(line.textStart(), position - nearby),
+                            qMin(line.textStart() + line.textLength(), position + nearby))
+                : spanOfCharacter(line, position, takesSpace(kind));
         if (x >= span.first - reach && x <= span.second + reach)
             return invisibleCharacterName(c);
     }

@@ -50,6 +50,28 @@ inline QPair<qreal, qreal> spanOfCharacter(const QTextLine &line, int position, 
     return {qMin(leading, trailing), qMax(leading, trailing)};
 }
 
+// The toolkit gives a tab no trailing edge of its own: it reaches from its
+// leading edge, on the side the line's direction begins, to the nearest edge
+// of a character from `from` to `to` on the other side, or to the line's end.
+inline QPair<qreal, qreal> spanOfTab(const QTextLine &line, int position, bool rightToLeft, int from, int to)
+{
+    int at = position;
+    const qreal leading = line.cursorToX(&at, QTextLine::Leading);
+    const QRectF text = line.naturalTextRect();
+    qreal other = rightToLeft ? qMin(text.left(), leading) : qMax(text.right(), leading);
+    for (int q = from; q <= to; ++q) {
+        for (const QTextLine::Edge edge : {QTextLine::Leading, QTextLine::Trailing}) {
+            at = q;
+            const qreal x = line.cursorToX(&at, edge);
+            if (rightToLeft && x < leading - 0.5)
+                other = qMax(other, x);
+            else if (!rightToLeft && x > leading + 0.5)
+                other = qMin(other, x);
+        }
+    }
+    return {qMin(leading, other), qMax(leading, other)};
+}
+
 // Whether a line may break after the character: a space that is not a
 // no-break space.
 inline bool breaksAsSpace(QChar c)

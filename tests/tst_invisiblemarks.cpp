@@ -50,7 +50,7 @@ struct Shown
     PlainTextEditor edit;
     EditorLayout *layout;
 
-    explicit Shown(const Mode &mode)
+    explicit Shown(const Mode &mode, const QString &text = sample())
     {
         edit.resize(520, 320);
         layout = EditorLayout::install(&edit);
@@ -58,7 +58,7 @@ struct Shown
         option.setWrapMode(mode.wrap);
         option.setTextDirection(mode.direction);
         edit.document()->setDefaultTextOption(option);
-        edit.setPlainText(sample());
+        edit.setPlainText(text);
         edit.show();
         QVERIFY(QTest::qWaitForWindowExposed(&edit));
     }
@@ -160,6 +160,8 @@ private slots:
     void initTestCase() { QApplication::setCursorFlashTime(0); }
     void marksOnlyTheInvisibleCharacters_data() { addModeRows(); }
     void marksOnlyTheInvisibleCharacters();
+    void tabMarkReachesAcrossTheTab_data();
+    void tabMarkReachesAcrossTheTab();
     void namesTheCharacterUnderTheMouse_data();
     void namesTheCharacterUnderTheMouse();
 };
@@ -210,6 +212,71 @@ void InvisibleMarksTest::marksOnlyTheInvisibleCharacters()
     QCOMPARE(shown.view(), plain);
 }
 
+void InvisibleMarksTest::tabMarkReachesAcrossTheTab_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("line");
+    const struct {
+        const char *name;
+        QString line;
+    } lines[] = {{"left to right", QStringLiteral("left\tright")},
+                 {"right to left", QStringLiteral("\u0628\u0627\u0628\t\u067E\u062F\u0631")},
+                 {"between runs of the other direction", text({0x200F}) + QStringLiteral("RLM then words\tand tab")}};
+    const char *modeNames[] = {"wrapped", "left to right", "right to left"};
+    for (const auto &line : lines) {
+        for (int mode = 0; mode < 3; ++mode)
+            QTest::addRow("%s, %s", line.name, modeNames[mode]) << mode << line.line;
+    }
+}
+
+// A tab's mark reaches across the room the tab takes, however its line runs:
+// the middle of the widest gap between the line's letters is marked.
+void InvisibleMarksTest::tabMarkReachesAcrossTheTab()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, line);
+    Shown shown(modes[mode], line);
+    if (QTest::currentTestFailed())
+        return;
+    shown.edit.setCursorWidth(0);
+    const QImage plain = shown.view();
+    shown.layout->setMarksInvisibleCharacters(true);
+    const QImage marked = shown.view();
+    const QRect caret = shown.caretAt(0);
+    const QRgb background = plain.pixel(plain.width() - 1, plain.height() - 1);
+    const auto inked = [&](int x) {
+        for (int y = qMax(0, caret.top()); y <= caret.bottom(); ++y) {
+            if (plain.pixel(x, y) != background)
+                return true;
+        }
+        return false;
+    };
+    int gapFrom = 0;
+    int gapTo = 0;
+    int blankFrom = -1;
+    bool seenInk = false;
+    for (int x = 0; x < plain.width(); ++x) {
+        if (!inked(x)) {
+            if (blankFrom < 0)
+                blankFrom = x;
+            continue;
+        }
+        if (seenInk && blankFrom >= 0 && x - blankFrom > gapTo - gapFrom) {
+            gapFrom = blankFrom;
+            gapTo = x;
+        }
+        seenInk = true;
+        blankFrom = -1;
+    }
+    QVERIFY2(gapTo - gapFrom > 2 * caret.height() / 3, qPrintable(QStringLiteral("no tab's gap: %1 to %2").arg(gapFrom).arg(gapTo)));
+    int markedInMiddle = 0;
+    for (int x = gapFrom + (gapTo - gapFrom) / 3; x < gapTo - (gapTo - gapFrom) / 3; ++x) {
+        for (int y = qMax(0, caret.top()); y <= caret.bottom(); ++y)
+            markedInMiddle += marked.pixel(x, y) != plain.pixel(x, y);
+    }
+    QVERIFY2(markedInMiddle > 0, qPrintable(QStringLiteral("nothing marked in the middle of the gap %1 to %2").arg(gapFrom).arg(gapTo)));
+}
+
 void InvisibleMarksTest::namesTheCharacterUnderTheMouse_data()
 {
     QTest::addColumn<int>("position");
@@ -218,6 +285,8 @@ void InvisibleMarksTest::namesTheCharacterUnderTheMouse_data()
     QTest::newRow("non-joiner") << int(line.indexOf(QChar(0x200C))) << QStringLiteral("U+200C ZERO WIDTH NON-JOINER");
     QTest::newRow("right-to-left mark") << int(line.indexOf(QChar(0x200F))) << QStringLiteral("U+200F RIGHT-TO-LEFT MARK");
     QTest::newRow("no-break space") << int(line.indexOf(QChar(0x00A0))) << QStringLiteral("U+00A0 NO-BREAK SPACE");
+    QTest::newRow("tab, in the middle of its room") << int(line.indexOf(QLatin1Char('\t')))
+                                                    << QStringLiteral("U+0009 CHARACTER TABULATION");
     QTest::newRow("first strong isolate") << int(line.indexOf(QChar(0x2068)))
                                           << QStringLiteral("U+2068 FIRST STRONG ISOLATE");
     QTest::newRow("a letter") << int(line.indexOf(QLatin1String("nothing")) + 3) << QString();
@@ -241,7 +310,10 @@ void InvisibleMarksTest::namesTheCharacterUnderTheMouse()
     at = position - block.position();
     const qreal trailing = line.cursorToX(&at, QTextLine::Trailing);
     const bool hasWidth = name.contains(QLatin1String("SPACE")) || name.isEmpty();
-    const qreal x = block.layout()->position().x() + (hasWidth ? (leading + trailing) / 2 : leading)
+    // A tab ends where the next character begins: the line is left to right.
+    at = position - block.position() + 1;
+    const qreal end = name.contains(QLatin1String("TABULATION")) ? line.cursorToX(&at, QTextLine::Leading) : trailing;
+    const qreal x = block.layout()->position().x() + (hasWidth || end != trailing ? (leading + end) / 2 : leading)
                     - shown.edit.horizontalScrollBar()->value();
     const QRect caret = shown.caretAt(position);
     const QPoint over(int(x), caret.center().y());
