@@ -72,10 +72,23 @@ MainWindow::MainWindow(QWidget *parent)
 void MainWindow::installEditorLayout(QTextDocument *document, QVector<int> paragraphLengths,
                                      QVector<int> readiedParagraphs)
 {
-    EditorLayout *layout =
-        EditorLayout::install(ui->textEdit, document, std::move(paragraphLengths), std::move(readiedParagraphs));
+    showWritingAids(
+        EditorLayout::install(ui->textEdit, document, std::move(paragraphLengths), std::move(readiedParagraphs)));
+}
+
+// The marks of invisible characters and the underline of misspellings, as the
+// View menu has them, drawn by `layout`: every document a load puts in the
+// editor gets a layout of its own.
+void MainWindow::showWritingAids(EditorLayout *layout) const
+{
     layout->setMarksInvisibleCharacters(ui->actionShow_Invisible_Characters->isChecked());
     layout->setUnderlinesMisspellings(ui->actionCheck_Spelling->isChecked());
+}
+
+void MainWindow::showWritingAids() const
+{
+    if (auto *layout = qobject_cast<EditorLayout *>(ui->textEdit->document()->documentLayout()))
+        showWritingAids(layout);
 }
 
 MainWindow::~MainWindow()
@@ -186,19 +199,14 @@ void MainWindow::on_actionCheck_Spelling_triggered(bool)
 
 void MainWindow::applySpelling()
 {
-    const bool on = ui->actionCheck_Spelling->isChecked();
     spelling->setArabicScript(arabicScriptSpelling());
-    spelling->setOn(on);
-    if (auto *layout = qobject_cast<EditorLayout *>(ui->textEdit->document()->documentLayout()))
-        layout->setUnderlinesMisspellings(on);
+    spelling->setOn(ui->actionCheck_Spelling->isChecked());
+    showWritingAids();
 }
 
-// Every document a load puts in the editor gets a layout of its own, which
-// takes the action's state when it is installed.
-void MainWindow::on_actionShow_Invisible_Characters_triggered(bool on)
+void MainWindow::on_actionShow_Invisible_Characters_triggered(bool)
 {
-    if (auto *layout = qobject_cast<EditorLayout *>(ui->textEdit->document()->documentLayout()))
-        layout->setMarksInvisibleCharacters(on);
+    showWritingAids();
 }
 
 void MainWindow::on_textEdit_textChanged()

@@ -22,6 +22,7 @@ class QTextDocument;
 class Ui_MainWindow;
 QT_END_NAMESPACE
 
+class EditorLayout;
 class MessageBar;
 class SpellChecker;
 class SpellingInView;
@@ -117,6 +118,8 @@ private slots:
 private:
     void installEditorLayout(QTextDocument *document, QVector<int> paragraphLengths = {},
                              QVector<int> readiedParagraphs = {});
+    void showWritingAids(EditorLayout *layout) const;
+    void showWritingAids() const;
     void installFileDrops();
     // Spelling: app/mainwindow.cpp
     void useSpellChecker(SpellChecker *checker);
