@@ -47,10 +47,10 @@ struct Replacement
 // Checks the spelling of paragraphs with Hunspell's dictionaries for English
 // (en_US), Persian and Arabic, the ones found in the given folders. They are
 // read in a thread of their own, which starts when startReading() is first
-// called; until it is done nothing is misspelt. What a word's check found is kept, so a paragraph
-// checked again costs its segmentation and a look-up per word. A user's
-// personal words are kept in a file; ignored words are kept until the checker
-// goes. Its functions may be called from several threads.
+// called; until it is done nothing is misspelt. What a word's check found is
+// kept, so a paragraph checked again costs its segmentation and a look-up per
+// word. A user's personal words are kept in a file; ignored words are kept
+// until the checker goes. Its functions may be called from several threads.
 class SpellChecker : public QObject
 {
     Q_OBJECT
