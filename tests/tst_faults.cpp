@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/messagebar.h"
+#include "app/settings.h"
 #include "testsupport.h"
 
 #include <QProcess>
@@ -427,6 +428,9 @@ void FaultsTest::saveInPlace()
     QCOMPARE(stat(QFile::encodeName(path).constData(), &before), 0);
 
     MainWindow window;
+    // As at start-up, which applies the stored layout mode: the form leaves the
+    // toolkit's wrap, which lays a line of 200 000 letters out in seconds.
+    window.setLayoutMode(int(LayoutMode::WrappedAuto));
     Ui_MainWindow *ui = MainWindowProbe::ui(window);
     window.loadFile(path);
     ui->textEdit->moveCursor(QTextCursor::End);
