@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QToolTip>
 
 #include <memory>
 
@@ -197,6 +198,15 @@ void SpellingInViewTest::offWithoutADictionary()
     QVERIFY(!ui->actionCheck_Spelling->isEnabled());
     QVERIFY(!ui->actionCheck_Spelling->isChecked());
     QVERIFY(ui->actionCheck_Spelling->toolTip().contains(QLatin1String("hunspell-en-us")));
+    // The reason shows where it is looked for: over the entry, in its menu.
+    QMenu *view = ui->menuView_2;
+    view->popup(QPoint(0, 0));
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    const QPoint entry = view->actionGeometry(ui->actionCheck_Spelling).center();
+    QHelpEvent help(QEvent::ToolTip, entry, view->mapToGlobal(entry));
+    QApplication::sendEvent(view, &help);
+    QVERIFY2(QToolTip::text().contains(QLatin1String("hunspell-en-us")), qPrintable(QToolTip::text()));
+    view->hide();
     const auto *shown = qobject_cast<EditorLayout *>(ui->textEdit->document()->documentLayout());
     QVERIFY(!shown->underlinesMisspellings());
     MainWindowProbe::useSpellChecker(window, checker.get());
