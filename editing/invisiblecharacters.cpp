@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editing/invisiblecharacters.h"
 
+#include "editing/textlines.h"
+
 #include <QCoreApplication>
 
 #include <iterator>
@@ -55,10 +57,14 @@ InvisibleKind invisibleKindOf(QChar c)
     return invisible ? invisible->kind : InvisibleKind::None;
 }
 
-bool takesSpace(InvisibleKind kind)
+QPair<qreal, qreal> spanOfMark(const QTextLine &line, int position, InvisibleKind kind, bool rightToLeft, int from,
+                               int to)
 {
-    return kind == InvisibleKind::Tab || kind == InvisibleKind::NoBreakSpace
-           || kind == InvisibleKind::NarrowNoBreakSpace || kind == InvisibleKind::None;
+    if (kind == InvisibleKind::Tab)
+        return spanOfTab(line, position, rightToLeft, from, to);
+    const bool takesSpace = kind == InvisibleKind::NoBreakSpace || kind == InvisibleKind::NarrowNoBreakSpace
+                            || kind == InvisibleKind::None;
+    return spanOfCharacter(line, position, takesSpace);
 }
 
 QString invisibleCharacterName(QChar c)

@@ -3,7 +3,10 @@
 #define KIVO_INVISIBLECHARACTERS_H
 
 #include <QChar>
+#include <QPair>
 #include <QString>
+
+class QTextLine;
 
 // The characters of a text that show nothing of their own, or only space, but
 // change how it reads: the joiners, the directional marks, the explicit
@@ -31,9 +34,12 @@ enum class InvisibleKind {
 
 InvisibleKind invisibleKindOf(QChar c);
 
-// Whether its mark stands over space the character takes, rather than at a
-// place between two others.
-bool takesSpace(InvisibleKind kind);
+// Where across `line` the mark of the character of `kind` at `position`
+// stands: over the room it takes, or, having none, where the next character
+// begins. A tab's room reaches to the nearest edge of a character from `from`
+// to `to` on the side the line, right to left or not, runs to.
+QPair<qreal, qreal> spanOfMark(const QTextLine &line, int position, InvisibleKind kind, bool rightToLeft, int from,
+                               int to);
 
 // "U+200C ZERO WIDTH NON-JOINER" for such a character, in the interface's
 // language; empty for any other.

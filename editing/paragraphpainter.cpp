@@ -316,9 +316,7 @@ void drawInvisibleMarks(QPainter *painter, const QTextBlock &block, const QRectF
             const InvisibleKind kind = invisibleKindOf(c);
             if (kind == InvisibleKind::None && !(c == QLatin1Char(' ') && position >= trailingFrom))
                 continue;
-            const QPair<qreal, qreal> span = kind == InvisibleKind::Tab
-                                                 ? spanOfTab(line, position, rightToLeft, range.first, range.second)
-                                                 : spanOfCharacter(line, position, takesSpace(kind));
+            const QPair<qreal, qreal> span = spanOfMark(line, position, kind, rightToLeft, range.first, range.second);
             drawMark(painter, kind, origin.x() + span.first, origin.x() + span.second, baseline, size, rightToLeft);
         }
         if (i == lastLine && endOf(line) >= textLength)

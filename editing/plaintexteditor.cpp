@@ -4,7 +4,6 @@
 #include "editing/editorlayout.h"
 #include "editing/invisiblecharacters.h"
 #include "editing/spellinginview.h"
-#include "editing/textlines.h"
 #include "search/searchcache.h"
 
 #include <QHelpEvent>
@@ -142,10 +141,8 @@ QString PlainTextEditor::invisibleCharacterAt(const QPoint &point) const
         constexpr int nearby = 256; // characters either way that may stand beside a tab
         const bool rightToLeft = block.layout()->textOption().textDirection() == Qt::RightToLeft;
         const QPair<qreal, qreal> span =
-            kind == InvisibleKind::Tab
-                ? spanOfTab(line, position, rightToLeft, qMax(line.textStart(), position - nearby),
-                            qMin(line.textStart() + line.textLength(), position + nearby))
-                : spanOfCharacter(line, position, takesSpace(kind));
+            spanOfMark(line, position, kind, rightToLeft, qMax(line.textStart(), position - nearby),
+                       qMin(line.textStart() + line.textLength(), position + nearby));
         if (x >= span.first - reach && x <= span.second + reach)
             return invisibleCharacterName(c);
     }
