@@ -90,10 +90,11 @@ bool SpellingInView::eventFilter(QObject *watched, QEvent *event)
 {
     // While the editor is taken down its view still gets events, and it is no
     // longer an editor to ask: only a paint, which then never comes, asks it.
-    if (event->type() == QEvent::Paint)
+    if (event->type() == QEvent::Paint) {
         viewPainted = true;
-    if (event->type() == QEvent::Paint && on && editor && !(shownNow() == checked))
-        checkSoon();
+        if (on && editor && !(shownNow() == checked))
+            checkSoon();
+    }
     return QObject::eventFilter(watched, event);
 }
 
