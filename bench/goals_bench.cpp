@@ -291,12 +291,26 @@ struct MiddleOfDocument
 // processor's caches).
 enum class Edit { Letter, PausedLetter, SpeltLetter, Enter, JoiningBackspace };
 
+// Long enough for the dictionaries to be read and the view checked.
+void waitForTheFirstCheck()
+{
+    runEventsFor(quickRun ? 100 : 2000);
+}
+
+// Long enough for the check of the view after a key, and untimed.
+void pauseForTheCheck(benchmark::State &state)
+{
+    state.PauseTiming();
+    runEventsFor(quickRun ? 1 : 80);
+    state.ResumeTiming();
+}
+
 void editInTheMiddle(benchmark::State &state, qint64 bytes, Edit edit)
 {
     MiddleOfDocument document(mixedDocument(bytes));
     if (edit == Edit::SpeltLetter) {
         document.shown.action("actionCheck_Spelling")->trigger();
-        runEventsFor(quickRun ? 100 : 2000); // the dictionaries are read, the view checked
+        waitForTheFirstCheck();
     }
     for (auto _ : state) {
         bool painted = false;
@@ -307,9 +321,7 @@ void editInTheMiddle(benchmark::State &state, qint64 bytes, Edit edit)
         case Edit::PausedLetter:
         case Edit::SpeltLetter:
             painted = document.press(Qt::Key_A, QStringLiteral("a"));
-            state.PauseTiming();
-            runEventsFor(quickRun ? 1 : 80);
-            state.ResumeTiming();
+            pauseForTheCheck(state);
             break;
         case Edit::Enter:
             painted = document.press(Qt::Key_Return, QStringLiteral("\r"));
@@ -334,13 +346,11 @@ void pageDownInTheMiddle(benchmark::State &state, qint64 bytes, bool spellingChe
 {
     MiddleOfDocument document(mixedDocument(bytes));
     document.shown.window.setSpellingChecked(spellingChecked);
-    runEventsFor(quickRun ? 100 : 2000); // the dictionaries are read, the view checked
+    waitForTheFirstCheck();
     for (auto _ : state) {
         if (!document.press(Qt::Key_PageDown))
             return reportUnpainted(state);
-        state.PauseTiming();
-        runEventsFor(quickRun ? 1 : 80);
-        state.ResumeTiming();
+        pauseForTheCheck(state);
     }
     labelWithSize(state, bytes);
 }
