@@ -44,9 +44,9 @@ enum class LayoutMode {
 
 // Applies what `settings` holds to the window: geometry, tool bar and panel
 // arrangement, title style, layout mode, font, the marks of invisible
-// characters and the spelling check, in that order; without a stored arrangement the Find and
-// Replace panel opens. Writing is MainWindow::writeSettings(), beside it in
-// settings.cpp.
+// characters and the spelling check, in that order; without a stored
+// arrangement the Find and Replace panel opens. Writing is
+// MainWindow::writeSettings(), beside it in settings.cpp.
 void readSettings(MainWindow &window, QSettings &settings);
 
 #endif

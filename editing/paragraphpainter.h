@@ -29,8 +29,9 @@ struct PaintStyle
 
 // Paints the paragraph's text, the selections of `context` in it, the marks of
 // its invisible characters when `style` asks for them, a wavy line under its
-// misspellings, and the caret when it is there, as the toolkit's layout paints them, inside `clip` (in the
-// document). Of a line many screens wide only the glyphs in view are drawn.
+// misspellings, and the caret when it is there, as the toolkit's layout
+// paints them, inside `clip` (in the document). Of a line many screens wide
+// only the glyphs in view are drawn.
 void paintParagraph(QPainter *painter, const ShownParagraph &paragraph,
                     const QAbstractTextDocumentLayout::PaintContext &context, const QRectF &clip,
                     const PaintStyle &style);
